@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+/// The temporary folder, ending with "/".
+QString TempFolder();
+/// Makes a new empty file in `folder` named prefix + hex number + ".tmp" and returns its path, or "" when
+/// no file could be made. The number is chosen so that the name is new; the file is created exclusively.
+QString GetTempFileName(const QString& folder, const QString& prefix);
+/// Stand-in for the Windows system folder: $XDG_DATA_HOME/velmora/system, made when missing.
+QString SystemFolder();
+/// The folder of the running program file, ending with exactly one "/".
+QString AppFolder();
+/// Gives AppFolder() a fixed value (tests); an empty text returns to the program's own folder.
+void SetAppFolderForTests(const QString& folder);
+
+struct OsVersion {
+    int major = 6;
+    int minor = 1;
+};
+/// The reported system version: 6.1 unless a test set another.
+OsVersion GetOsVersion();
+void SetOsVersionForTests(OsVersion version);

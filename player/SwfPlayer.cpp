@@ -1,0 +1,2 @@
+#include "player/SwfPlayer.h"
+// placeholder until the engine lands

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/UiSeam.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+
+/// Gives a test its own temporary folders: XDG config, data, cache and runtime folders, TMPDIR and the
+/// program folder (AppFolder) all point into one temporary directory that is removed afterwards.
+/// Turns on QStandardPaths' test mode. Create one in initTestCase() or per test.
+class TestEnvironment {
+public:
+    TestEnvironment();
+    ~TestEnvironment();
+    /// The root of this environment's folders, ending without "/".
+    QString root() const { return m_dir.path(); }
+    /// A fresh empty folder under root().
+    QString newFolder(const QString& name) const;
+    QString appFolder() const { return m_dir.path() + "/app/"; }
+
+private:
+    QTemporaryDir m_dir;
+    QMap<QByteArray, QByteArray> m_saved;
+};
+
+/// Makes files under `root`: each entry maps a relative path to its contents. A path ending in "/" makes
+/// a folder. Returns false when something could not be made.
+bool makeTree(const QString& root, const QMap<QString, QByteArray>& files);
+QByteArray readAll(const QString& path);
+bool writeAll(const QString& path, const QByteArray& bytes);
+
+/// The UI seam for tests: records every call and answers it from queued answers (or defaults).
+class ScriptedUi : public UiSeam {
+public:
+    struct Call {
+        QString kind;   // "MessageBox", "ShowMessage", "ErrorBox", "BrowseForFolder", "OpenFileName",
+                        // "SaveFileName", "ShellOpen", "ShowModal"
+        QString text;   // message text, chooser title, shell target, or the dialog's objectName
+        QString caption;
+        int style = 0;
+    };
+
+    ScriptedUi();   // installs itself
+    ~ScriptedUi() override; // puts the Qt implementation back
+
+    QList<Call> calls;
+    /// Answers for MessageBox in order; when empty, MessageBox answers Ok (or Yes for 36).
+    QList<int> messageAnswers;
+    /// Answers for the choosers (folder, open, save) in order; when empty they answer "" (cancelled).
+    QList<QString> pathAnswers;
+    bool shellOpenResult = true;
+    /// Runs for ShowModal: gets the dialog and returns its result. Default: returns 0 (rejected).
+    std::function<int(QDialog*)> onShowModal;
+
+    int count(const QString& kind) const;
+    const Call* last(const QString& kind) const;
+    void clear() { calls.clear(); }
+
+    int MessageBox(QWidget* owner, const QString& text, const QString& caption, int style) override;
+    void ShowMessage(const QString& text) override;
+    void ErrorBox(const QString& text) override;
+    QString BrowseForFolder(QWidget* owner, const QString& title) override;
+    QString OpenFileName(QWidget* owner, const QString& title, const QString& folder,
+                         const QString& filter) override;
+    QString SaveFileName(QWidget* owner, const QString& title, const QString& folder, const QString& filter,
+                         const QString& defaultSuffix) override;
+    bool ShellOpen(const QString& target) override;
+    int ShowModal(QDialog* dialog) override;
+
+private:
+    QString nextPath();
+};
