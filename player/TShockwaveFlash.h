@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+class SwfPlayer;
+class QTimer;
+
+/// The movie player widget. Setting Movie loads the file (or http/https address) and plays it by itself;
+/// a file that holds no movie, a missing file and the no-movie marker " " give an empty player and no error.
+/// Loop on, scale "show all" (aspect kept, letterboxed in the movie's background colour).
+class TShockwaveFlash : public QWidget {
+    Q_OBJECT
+public:
+    explicit TShockwaveFlash(QWidget* parent = nullptr);
+    ~TShockwaveFlash() override;
+
+    /// The text last set.
+    QString Movie() const;
+    void SetMovie(const QString& movie);
+
+    /// Frame count of the loaded movie; 0 when none is loaded.
+    int TotalFrames() const;
+    /// 0-based frame on show.
+    int CurrentFrame() const;
+    bool IsPlaying() const;
+    void Play();
+    /// Pauses at the current frame.
+    void Stop();
+    /// Goes to frame 0 without playing.
+    void Rewind();
+    void GotoFrame(int frame);
+    /// 50 zooms in, 200 zooms out (percent of the visible area), 0 fits the whole movie again.
+    void Zoom(int percent);
+
+    /// The widget's picture at its current size, drawn at (0, 0); works while hidden too.
+    QImage PaintToImage() const;
+    /// Draws the widget's picture into `target` at (0, 0), scaled to the image's size.
+    void PaintTo(QImage& target) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
