@@ -1,0 +1,3 @@
+#include "player/SwfBitmaps.h"
+
+QImage DecodeSwfBitmap(int, QByteArrayView, QByteArrayView) { return {}; }

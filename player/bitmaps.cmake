@@ -1,0 +1,1 @@
+target_sources(velmora_player PRIVATE SwfBitmaps.h SwfBitmaps.cpp)

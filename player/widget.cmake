@@ -1,0 +1,1 @@
+target_sources(velmora_player PRIVATE TShockwaveFlash.h TShockwaveFlash.cpp)

@@ -1,0 +1,3 @@
+#include "reelbox/flash.h"
+
+QString LastDownloadFolder;

@@ -1,0 +1,1 @@
+#include "reelbox/general.h"

@@ -1,0 +1,1 @@
+target_sources(reelbox_lib PRIVATE MainForm.h MainForm.cpp)
