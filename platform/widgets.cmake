@@ -1,0 +1,1 @@
+target_sources(velmora_platform PRIVATE widgets/TImage.h widgets/TImage.cpp)
