@@ -15,19 +15,21 @@ namespace {
 constexpr qint64 kMaxSide = 16384;
 constexpr qint64 kMaxPixels = qint64(64) * 1024 * 1024;
 
-bool sizeAllowed(qint64 width, qint64 height)
-{
+bool sizeAllowed(qint64 width, qint64 height) {
     return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
 }
 
-quint16 readU16(const uchar* p) { return quint16(p[0] | (p[1] << 8)); }
-quint32 readU32(const uchar* p) { return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24); }
+quint16 readU16(const uchar* p) {
+    return quint16(p[0] | (p[1] << 8));
+}
+quint32 readU32(const uchar* p) {
+    return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+}
 
 // Inflates a zlib stream into at most `limit` bytes, growing the output as data actually arrives so that
 // a size claimed by the file never decides an allocation on its own. Returns what could be inflated;
 // `complete` tells whether the stream ended cleanly or filled the limit.
-std::vector<uchar> inflateBounded(QByteArrayView in, qint64 limit, bool* complete)
-{
+std::vector<uchar> inflateBounded(QByteArrayView in, qint64 limit, bool* complete) {
     std::vector<uchar> out;
     *complete = false;
     if (in.isEmpty() || limit <= 0)
@@ -44,7 +46,8 @@ std::vector<uchar> inflateBounded(QByteArrayView in, qint64 limit, bool* complet
         if (qint64(out.size()) == produced)
             out.resize(size_t(std::min<qint64>(limit, std::max<qint64>(produced * 2, 64 * 1024))));
         zs.next_out = out.data() + produced;
-        zs.avail_out = uInt(std::min<qint64>(qint64(out.size()) - produced, std::numeric_limits<uInt>::max()));
+        zs.avail_out =
+            uInt(std::min<qint64>(qint64(out.size()) - produced, std::numeric_limits<uInt>::max()));
         const uInt before = zs.avail_out;
         ret = inflate(&zs, Z_NO_FLUSH);
         produced += before - zs.avail_out;
@@ -59,13 +62,11 @@ std::vector<uchar> inflateBounded(QByteArrayView in, qint64 limit, bool* complet
 
 // Premultiplied pixel from premultiplied components as the file gives them; colour above alpha is clamped
 // so that a bad file cannot produce pixels that overflow when blended.
-QRgb premultipliedPixel(uint a, uint r, uint g, uint b)
-{
+QRgb premultipliedPixel(uint a, uint r, uint g, uint b) {
     return (a << 24) | (std::min(r, a) << 16) | (std::min(g, a) << 8) | std::min(b, a);
 }
 
-QImage decodeLossless(bool withAlpha, QByteArrayView body)
-{
+QImage decodeLossless(bool withAlpha, QByteArrayView body) {
     const auto* p = reinterpret_cast<const uchar*>(body.data());
     if (body.size() < 5)
         return {};
@@ -152,8 +153,7 @@ class JpegCleaner {
 public:
     // Copies the marker segments of `part` into the stream, leaving out every SOI and EOI: movies carry
     // tables and image as separate SOI..EOI streams, or open with a stray EOI+SOI pair.
-    void append(QByteArrayView part)
-    {
+    void append(QByteArrayView part) {
         const auto* p = reinterpret_cast<const uchar*>(part.data());
         const qint64 n = part.size();
         qint64 i = 0;
@@ -184,7 +184,8 @@ public:
             if (marker == 0xDA) {
                 // Entropy-coded data runs to the next marker other than a stuffed byte or a restart.
                 qint64 j = i;
-                while (j + 1 < n && !(p[j] == 0xFF && p[j + 1] != 0x00 && !(p[j + 1] >= 0xD0 && p[j + 1] <= 0xD7)))
+                while (j + 1 < n &&
+                       !(p[j] == 0xFF && p[j + 1] != 0x00 && !(p[j + 1] >= 0xD0 && p[j + 1] <= 0xD7)))
                     ++j;
                 if (j + 1 >= n)
                     j = n;
@@ -194,8 +195,7 @@ public:
         }
     }
 
-    QByteArray finish() const
-    {
+    QByteArray finish() const {
         if (m_out.isEmpty())
             return {};
         return QByteArray("\xFF\xD8", 2) + m_out + QByteArray("\xFF\xD9", 2);
@@ -207,8 +207,7 @@ private:
 
 enum class Kind { Jpeg, Png, Gif };
 
-Kind detectKind(QByteArrayView data)
-{
+Kind detectKind(QByteArrayView data) {
     if (data.startsWith(QByteArrayView("\x89PNG\r\n\x1A\n", 8)))
         return Kind::Png;
     if (data.startsWith("GIF89a") || data.startsWith("GIF87a"))
@@ -216,8 +215,7 @@ Kind detectKind(QByteArrayView data)
     return Kind::Jpeg;
 }
 
-QImage readImage(const QByteArray& bytes, const char* format)
-{
+QImage readImage(const QByteArray& bytes, const char* format) {
     if (bytes.isEmpty())
         return {};
     QBuffer buffer;
@@ -235,8 +233,7 @@ QImage readImage(const QByteArray& bytes, const char* format)
     return image;
 }
 
-QImage decodeEmbedded(QByteArrayView data, QByteArrayView jpegTables, Kind kind)
-{
+QImage decodeEmbedded(QByteArrayView data, QByteArrayView jpegTables, Kind kind) {
     switch (kind) {
     case Kind::Png:
         return readImage(data.toByteArray(), "png");
@@ -251,8 +248,7 @@ QImage decodeEmbedded(QByteArrayView data, QByteArrayView jpegTables, Kind kind)
     return readImage(cleaner.finish(), "jpeg");
 }
 
-QImage decodeWithAlpha(QByteArrayView body, qint64 headerSize)
-{
+QImage decodeWithAlpha(QByteArrayView body, qint64 headerSize) {
     if (body.size() < headerSize)
         return {};
     const qint64 imageBytes = readU32(reinterpret_cast<const uchar*>(body.data()));
@@ -290,8 +286,7 @@ QImage decodeWithAlpha(QByteArrayView body, qint64 headerSize)
 
 } // namespace
 
-QImage DecodeSwfBitmap(int tagCode, QByteArrayView body, QByteArrayView jpegTables)
-{
+QImage DecodeSwfBitmap(int tagCode, QByteArrayView body, QByteArrayView jpegTables) {
     QImage image;
     switch (tagCode) {
     case 6:

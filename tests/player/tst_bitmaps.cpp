@@ -7,29 +7,31 @@
 
 namespace {
 
-QByteArray zlibOf(const QByteArray& data)
-{
+QByteArray zlibOf(const QByteArray& data) {
     uLongf size = compressBound(uLong(data.size()));
     QByteArray out(qsizetype(size), Qt::Uninitialized);
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.constData()),
-                  uLong(data.size()), Z_BEST_COMPRESSION) != Z_OK)
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                  reinterpret_cast<const Bytef*>(data.constData()), uLong(data.size()),
+                  Z_BEST_COMPRESSION) != Z_OK)
         return {};
     out.resize(qsizetype(size));
     return out;
 }
 
-QByteArray u16(int v) { return QByteArray(1, char(v & 0xFF)) + QByteArray(1, char((v >> 8) & 0xFF)); }
-QByteArray u32(quint32 v) { return u16(int(v & 0xFFFF)) + u16(int(v >> 16)); }
-QByteArray bytes(std::initializer_list<int> list)
-{
+QByteArray u16(int v) {
+    return QByteArray(1, char(v & 0xFF)) + QByteArray(1, char((v >> 8) & 0xFF));
+}
+QByteArray u32(quint32 v) {
+    return u16(int(v & 0xFFFF)) + u16(int(v >> 16));
+}
+QByteArray bytes(std::initializer_list<int> list) {
     QByteArray out;
     for (int b : list)
         out.append(char(b));
     return out;
 }
 
-QByteArray encoded(const QImage& image, const char* format, int quality = -1)
-{
+QByteArray encoded(const QImage& image, const char* format, int quality = -1) {
     QByteArray out;
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
@@ -38,8 +40,7 @@ QByteArray encoded(const QImage& image, const char* format, int quality = -1)
 }
 
 // 16 x 16: left half one colour, right half another, so each 8 x 8 JPEG block is flat.
-QImage twoColours(QRgb left, QRgb right, QImage::Format format = QImage::Format_RGB32)
-{
+QImage twoColours(QRgb left, QRgb right, QImage::Format format = QImage::Format_RGB32) {
     QImage image(16, 16, format);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
@@ -47,7 +48,9 @@ QImage twoColours(QRgb left, QRgb right, QImage::Format format = QImage::Format_
     return image;
 }
 
-QByteArray jpegOf(const QImage& image) { return encoded(image, "JPG", 100); }
+QByteArray jpegOf(const QImage& image) {
+    return encoded(image, "JPG", 100);
+}
 
 struct JpegParts {
     QByteArray tables; // SOI, DQT/DHT segments, EOI: a JPEGTables body as old writers made it
@@ -55,8 +58,7 @@ struct JpegParts {
 };
 
 // Splits a complete JPEG file the way DefineBits and JPEGTables carry it.
-JpegParts splitTables(const QByteArray& jpeg)
-{
+JpegParts splitTables(const QByteArray& jpeg) {
     JpegParts parts;
     parts.tables = QByteArray("\xFF\xD8", 2);
     parts.image = QByteArray("\xFF\xD8", 2);
@@ -75,8 +77,7 @@ JpegParts splitTables(const QByteArray& jpeg)
     return parts;
 }
 
-QByteArray lossless(int format, int width, int height, const QByteArray& data, int tableSize = -1)
-{
+QByteArray lossless(int format, int width, int height, const QByteArray& data, int tableSize = -1) {
     QByteArray body = bytes({format}) + u16(width) + u16(height);
     if (tableSize >= 0)
         body += bytes({tableSize});
@@ -84,8 +85,7 @@ QByteArray lossless(int format, int width, int height, const QByteArray& data, i
 }
 
 // A 2 x 1 GIF89a with palette red, blue and the pixels red, blue.
-QByteArray tinyGif()
-{
+QByteArray tinyGif() {
     return QByteArray("GIF89a", 6) + u16(2) + u16(1) + bytes({0x80, 0, 0}) + bytes({255, 0, 0, 0, 0, 255}) +
            bytes({0x2C}) + u16(0) + u16(0) + u16(2) + u16(1) + bytes({0}) +
            // LZW, minimum code size 2: clear(4), 0, 1, end(5) packed in 3-bit codes
@@ -105,8 +105,7 @@ private slots:
     void malformedBodies();
 };
 
-void TestBitmaps::decodes_data()
-{
+void TestBitmaps::decodes_data() {
     QTest::addColumn<int>("tag");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QByteArray>("tables");
@@ -118,16 +117,21 @@ void TestBitmaps::decodes_data()
     const QByteArray rgbTable = bytes({255, 0, 0, 0, 255, 0, 0, 0, 255});
     QTest::newRow("lossless 8-bit") << 20 << lossless(3, 3, 2, rgbTable + bytes({0, 1, 2, 9, 2, 5, 0, 9}), 2)
                                     << QByteArray() << QSize(3, 2)
-                                    << Probes{{{0, 0}, 0xFFFF0000}, {{1, 0}, 0xFF00FF00}, {{2, 0}, 0xFF0000FF},
-                                              {{0, 1}, 0xFF0000FF}, {{1, 1}, 0xFF000000}}
+                                    << Probes{{{0, 0}, 0xFFFF0000},
+                                              {{1, 0}, 0xFF00FF00},
+                                              {{2, 0}, 0xFF0000FF},
+                                              {{0, 1}, 0xFF0000FF},
+                                              {{1, 1}, 0xFF000000}}
                                     << 0;
     const QByteArray rgbaTable = bytes({128, 0, 0, 128, 0, 0, 0, 0, 200, 255, 10, 100});
     QTest::newRow("lossless2 8-bit, colour above alpha clamped")
-        << 36 << lossless(3, 2, 2, rgbaTable + bytes({0, 1, 0, 0, 2, 7, 0, 0}), 2) << QByteArray() << QSize(2, 2)
-        << Probes{{{0, 0}, 0x80800000}, {{1, 0}, 0x00000000}, {{0, 1}, 0x6464640A}, {{1, 1}, 0x00000000}} << 0;
+        << 36 << lossless(3, 2, 2, rgbaTable + bytes({0, 1, 0, 0, 2, 7, 0, 0}), 2) << QByteArray()
+        << QSize(2, 2)
+        << Probes{{{0, 0}, 0x80800000}, {{1, 0}, 0x00000000}, {{0, 1}, 0x6464640A}, {{1, 1}, 0x00000000}}
+        << 0;
     QTest::newRow("lossless 15-bit")
-        << 20 << lossless(4, 3, 1, bytes({0x7C, 0x00, 0x04, 0x21, 0x03, 0xE0, 0, 0})) << QByteArray() << QSize(3, 1)
-        << Probes{{{0, 0}, 0xFFFF0000}, {{1, 0}, 0xFF080808}, {{2, 0}, 0xFF00FF00}} << 0;
+        << 20 << lossless(4, 3, 1, bytes({0x7C, 0x00, 0x04, 0x21, 0x03, 0xE0, 0, 0})) << QByteArray()
+        << QSize(3, 1) << Probes{{{0, 0}, 0xFFFF0000}, {{1, 0}, 0xFF080808}, {{2, 0}, 0xFF00FF00}} << 0;
     QTest::newRow("lossless 32-bit ignores the pad byte")
         << 20 << lossless(5, 2, 1, bytes({0, 10, 20, 30, 0x55, 40, 50, 60})) << QByteArray() << QSize(2, 1)
         << Probes{{{0, 0}, 0xFF0A141E}, {{1, 0}, 0xFF28323C}} << 0;
@@ -149,11 +153,14 @@ void TestBitmaps::decodes_data()
     const JpegParts parts = splitTables(jpeg);
     QTest::newRow("jpeg2 as tables stream then image stream")
         << 21 << parts.tables + parts.image << QByteArray() << QSize(16, 16) << jpegProbes << 8;
-    QTest::newRow("bits with JPEGTables") << 6 << parts.image << parts.tables << QSize(16, 16) << jpegProbes << 8;
+    QTest::newRow("bits with JPEGTables")
+        << 6 << parts.image << parts.tables << QSize(16, 16) << jpegProbes << 8;
     QTest::newRow("bits with JPEGTables, stray EOI+SOI")
-        << 6 << QByteArray("\xFF\xD9\xFF\xD8", 4) + parts.image << parts.tables << QSize(16, 16) << jpegProbes << 8;
+        << 6 << QByteArray("\xFF\xD9\xFF\xD8", 4) + parts.image << parts.tables << QSize(16, 16) << jpegProbes
+        << 8;
     QTest::newRow("bits, tables without SOI/EOI")
-        << 6 << parts.image << parts.tables.mid(2, parts.tables.size() - 4) << QSize(16, 16) << jpegProbes << 8;
+        << 6 << parts.image << parts.tables.mid(2, parts.tables.size() - 4) << QSize(16, 16) << jpegProbes
+        << 8;
 
     QImage translucent = twoColours(qRgba(255, 0, 0, 255), qRgba(0, 0, 255, 64), QImage::Format_ARGB32);
     const QByteArray png = encoded(translucent, "PNG");
@@ -167,8 +174,8 @@ void TestBitmaps::decodes_data()
         for (int x = 0; x < 8; ++x)
             alpha[y * 16 + x] = char(x < 4 ? 0 : 128);
     const Probes alphaProbes{{{1, 1}, 0x00000000}, {{6, 6}, 0x80641414}, {{13, 13}, 0xFF143CDC}};
-    QTest::newRow("jpeg3 with alpha")
-        << 35 << u32(quint32(jpeg.size())) + jpeg + zlibOf(alpha) << QByteArray() << QSize(16, 16) << alphaProbes << 8;
+    QTest::newRow("jpeg3 with alpha") << 35 << u32(quint32(jpeg.size())) + jpeg + zlibOf(alpha)
+                                      << QByteArray() << QSize(16, 16) << alphaProbes << 8;
     QTest::newRow("jpeg4 with alpha and deblocking")
         << 90 << u32(quint32(jpeg.size())) + u16(0x80) + jpeg + zlibOf(alpha) << QByteArray() << QSize(16, 16)
         << alphaProbes << 8;
@@ -182,8 +189,7 @@ void TestBitmaps::decodes_data()
         << pngProbes << 0;
 }
 
-void TestBitmaps::decodes()
-{
+void TestBitmaps::decodes() {
     QFETCH(int, tag);
     QFETCH(QByteArray, body);
     QFETCH(QByteArray, tables);
@@ -211,8 +217,7 @@ void TestBitmaps::decodes()
     }
 }
 
-void TestBitmaps::malformedBodies_data()
-{
+void TestBitmaps::malformedBodies_data() {
     QTest::addColumn<int>("tag");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("mustBeNull");
@@ -233,8 +238,8 @@ void TestBitmaps::malformedBodies_data()
     QTest::newRow("lossless 65535 x 65535") << 20 << lossless(5, 65535, 65535, pixels) << true;
     QTest::newRow("lossless 16384 x 16384, beyond the pixel cap")
         << 36 << lossless(3, 16384, 16384, QByteArray(1 << 20, 0), 255) << true;
-    QTest::newRow("lossless2 huge table, no pixels") << 36 << lossless(3, 1000, 1000, QByteArray(1024, 0), 255)
-                                                     << true;
+    QTest::newRow("lossless2 huge table, no pixels")
+        << 36 << lossless(3, 1000, 1000, QByteArray(1024, 0), 255) << true;
 
     const QByteArray jpeg = jpegOf(twoColours(qRgb(1, 2, 3), qRgb(4, 5, 6)));
     QTest::newRow("jpeg3 alpha offset past the end") << 35 << u32(quint32(jpeg.size() + 1)) + jpeg << true;
@@ -255,13 +260,13 @@ void TestBitmaps::malformedBodies_data()
     QByteArray hugePng = encoded(twoColours(qRgb(1, 2, 3), qRgb(4, 5, 6)), "PNG");
     hugePng.replace(16, 8, bytes({0, 0, 0x4E, 0x20, 0, 0, 0, 0x10}));
     const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(hugePng.constData() + 12), 17);
-    hugePng.replace(29, 4, bytes({int(crc >> 24) & 0xFF, int(crc >> 16) & 0xFF, int(crc >> 8) & 0xFF, int(crc) & 0xFF}));
+    hugePng.replace(
+        29, 4, bytes({int(crc >> 24) & 0xFF, int(crc >> 16) & 0xFF, int(crc >> 8) & 0xFF, int(crc) & 0xFF}));
     QTest::newRow("png 20000 pixels wide") << 21 << hugePng << true;
     QTest::newRow("gif cut short") << 21 << tinyGif().left(20) << true;
 }
 
-void TestBitmaps::malformedBodies()
-{
+void TestBitmaps::malformedBodies() {
     QFETCH(int, tag);
     QFETCH(QByteArray, body);
     QFETCH(bool, mustBeNull);
