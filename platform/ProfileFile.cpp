@@ -1,1 +1,201 @@
 #include "platform/ProfileFile.h"
+
+#include "platform/Errors.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+// One parsed line of the file; `start`/`end` delimit its bytes without the line break.
+struct Line {
+    qsizetype start = 0;
+    qsizetype end = 0;      // end of the line's text
+    qsizetype next = 0;     // start of the following line
+    enum Kind { Other, Section, Key } kind = Other;
+    QString name;           // section or key name, trimmed
+    qsizetype valueStart = 0;
+};
+
+struct Parsed {
+    QByteArray bytes;
+    QList<Line> lines;
+    QByteArray newline = "\n";
+};
+
+Parsed parse(const QByteArray& bytes) {
+    Parsed p;
+    p.bytes = bytes;
+    if (bytes.contains("\r\n"))
+        p.newline = "\r\n";
+    qsizetype pos = 0;
+    while (pos < bytes.size()) {
+        Line line;
+        line.start = pos;
+        qsizetype nl = bytes.indexOf('\n', pos);
+        line.next = nl < 0 ? bytes.size() : nl + 1;
+        line.end = nl < 0 ? bytes.size() : nl;
+        if (line.end > line.start && bytes.at(line.end - 1) == '\r')
+            --line.end;
+        const QByteArray text = bytes.mid(line.start, line.end - line.start);
+        const QByteArray trimmed = text.trimmed();
+        if (trimmed.startsWith('[')) {
+            const qsizetype close = trimmed.indexOf(']');
+            if (close > 0) {
+                line.kind = Line::Section;
+                line.name = QString::fromUtf8(trimmed.mid(1, close - 1)).trimmed();
+            }
+        } else if (!trimmed.startsWith(';')) {
+            const qsizetype eq = text.indexOf('=');
+            if (eq > 0) {
+                line.kind = Line::Key;
+                line.name = QString::fromUtf8(text.left(eq)).trimmed();
+                line.valueStart = line.start + eq + 1;
+            }
+        }
+        p.lines.append(line);
+        pos = line.next;
+    }
+    return p;
+}
+
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// Index of the section header line, or -1.
+qsizetype findSection(const Parsed& p, const QString& section) {
+    for (qsizetype i = 0; i < p.lines.size(); ++i)
+        if (p.lines[i].kind == Line::Section && sameName(p.lines[i].name, section))
+            return i;
+    return -1;
+}
+
+// Index of the key's line within the section that starts at `sectionLine`, or -1.
+qsizetype findKey(const Parsed& p, qsizetype sectionLine, const QString& key) {
+    for (qsizetype i = sectionLine + 1; i < p.lines.size() && p.lines[i].kind != Line::Section; ++i)
+        if (p.lines[i].kind == Line::Key && sameName(p.lines[i].name, key))
+            return i;
+    return -1;
+}
+
+Parsed load(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return parse(QByteArray());
+    return parse(f.readAll());
+}
+
+bool storable(const QString& text) {
+    return !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'));
+}
+
+[[noreturn]] void unableToWrite(const QString& path) {
+    throw AppError(QStringLiteral("Unable to write to %1").arg(path));
+}
+
+void save(const QString& path, const QByteArray& bytes) {
+    // Write a temporary file and rename it over the old one, so a failed write never leaves half a file.
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        unableToWrite(path);
+}
+
+bool lookup(const QString& path, const QString& section, const QString& key, QString* value) {
+    const Parsed p = load(path);
+    const qsizetype s = findSection(p, section);
+    if (s < 0)
+        return false;
+    const qsizetype k = findKey(p, s, key);
+    if (k < 0)
+        return false;
+    const Line& l = p.lines[k];
+    *value = QString::fromUtf8(p.bytes.mid(l.valueStart, l.end - l.valueStart)).trimmed();
+    return true;
+}
+
+} // namespace
+
+QString ProfileFile::ReadString(const QString& section, const QString& key, const QString& def) const {
+    QString value;
+    return lookup(m_path, section, key, &value) ? value : def;
+}
+
+int ProfileFile::ReadInteger(const QString& section, const QString& key, int def) const {
+    QString text;
+    if (!lookup(m_path, section, key, &text))
+        return def;
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok ? value : def;
+}
+
+bool ProfileFile::SectionExists(const QString& section) const { return findSection(load(m_path), section) >= 0; }
+
+bool ProfileFile::ValueExists(const QString& section, const QString& key) const {
+    QString value;
+    return lookup(m_path, section, key, &value);
+}
+
+QStringList ProfileFile::Sections() const {
+    QStringList names;
+    for (const Line& l : load(m_path).lines)
+        if (l.kind == Line::Section)
+            names.append(l.name);
+    return names;
+}
+
+void ProfileFile::WriteString(const QString& section, const QString& key, const QString& value) {
+    // A line break would split the value into lines of its own and corrupt the file.
+    if (!storable(value) || !storable(key) || !storable(section) || key.contains(QLatin1Char('=')) ||
+        key.trimmed().isEmpty() || section.contains(QLatin1Char(']')))
+        unableToWrite(m_path);
+    QFile existing(m_path);
+    if (existing.exists() && !existing.open(QIODevice::ReadOnly))
+        unableToWrite(m_path);
+    Parsed p = parse(existing.isOpen() ? existing.readAll() : QByteArray());
+    existing.close();
+
+    const QByteArray v = value.toUtf8();
+    QByteArray out = p.bytes;
+    const qsizetype s = findSection(p, section);
+    if (s < 0) {
+        if (!out.isEmpty() && !out.endsWith('\n'))
+            out += p.newline;
+        out += '[' + section.toUtf8() + ']' + p.newline + key.toUtf8() + '=' + v + p.newline;
+    } else if (const qsizetype k = findKey(p, s, key); k >= 0) {
+        const Line& l = p.lines[k];
+        out.replace(l.valueStart, l.end - l.valueStart, v);
+    } else {
+        // After the section's last non-blank line.
+        qsizetype last = s;
+        for (qsizetype i = s + 1; i < p.lines.size() && p.lines[i].kind != Line::Section; ++i)
+            if (p.lines[i].end > p.lines[i].start &&
+                !p.bytes.mid(p.lines[i].start, p.lines[i].end - p.lines[i].start).trimmed().isEmpty())
+                last = i;
+        const Line& l = p.lines[last];
+        QByteArray insert = key.toUtf8() + '=' + v + p.newline;
+        if (l.next == l.end) // last line of the file without a line break
+            insert.prepend(p.newline);
+        out.insert(l.next, insert);
+    }
+    save(m_path, out);
+}
+
+void ProfileFile::WriteInteger(const QString& section, const QString& key, int value) {
+    WriteString(section, key, QString::number(value));
+}
+
+void ProfileFile::CreateSection(const QString& section) {
+    if (!storable(section) || section.contains(QLatin1Char(']')))
+        unableToWrite(m_path);
+    QFile existing(m_path);
+    if (existing.exists() && !existing.open(QIODevice::ReadOnly))
+        unableToWrite(m_path);
+    Parsed p = parse(existing.isOpen() ? existing.readAll() : QByteArray());
+    if (findSection(p, section) >= 0)
+        return;
+    QByteArray out = p.bytes;
+    if (!out.isEmpty() && !out.endsWith('\n'))
+        out += p.newline;
+    out += '[' + section.toUtf8() + ']' + p.newline;
+    save(m_path, out);
+}

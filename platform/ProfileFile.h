@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 /// A settings file in the Windows profile (INI) format. Every call opens, reads or writes, and closes the
 /// file, so nothing is kept between calls. Section and key names match without regard to letter case.
@@ -18,11 +19,15 @@ public:
     int ReadInteger(const QString& section, const QString& key, int def = 0) const;
     bool SectionExists(const QString& section) const;
     bool ValueExists(const QString& section, const QString& key) const;
+    /// Section names in file order.
+    QStringList Sections() const;
 
     /// Raises AppError "Unable to write to <path>" when the write cannot be done. A value with a line
     /// break cannot be stored on one line and is refused the same way.
     void WriteString(const QString& section, const QString& key, const QString& value);
     void WriteInteger(const QString& section, const QString& key, int value);
+    /// Makes the section (empty) when it is missing. Raises like WriteString.
+    void CreateSection(const QString& section);
 
 private:
     QString m_path;

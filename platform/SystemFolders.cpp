@@ -1,1 +1,66 @@
 #include "platform/SystemFolders.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+QString g_appFolderOverride;
+OsVersion g_osVersion;
+bool g_osVersionSet = false;
+
+QString withSlash(QString folder) {
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+} // namespace
+
+QString TempFolder() { return withSlash(QDir::tempPath()); }
+
+QString GetTempFileName(const QString& folder, const QString& prefix) {
+    const QString dir = withSlash(folder);
+    // Start from a value that differs between processes and calls, then take the first free name.
+    static quint32 counter = quint32(QDateTime::currentMSecsSinceEpoch()) ^ quint32(getpid() << 8);
+    for (int attempt = 0; attempt < 0x10000; ++attempt) {
+        const quint32 n = (counter++ & 0xFFFF);
+        if (n == 0)
+            continue;
+        const QString path = dir + prefix.left(3) + QString::number(n, 16).toUpper() + QStringLiteral(".tmp");
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST)
+            return QString();
+    }
+    return QString();
+}
+
+QString SystemFolder() {
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/velmora/system");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString AppFolder() {
+    if (!g_appFolderOverride.isEmpty())
+        return withSlash(g_appFolderOverride);
+    return withSlash(QCoreApplication::applicationDirPath());
+}
+
+void SetAppFolderForTests(const QString& folder) { g_appFolderOverride = folder; }
+
+OsVersion GetOsVersion() { return g_osVersionSet ? g_osVersion : OsVersion{}; }
+
+void SetOsVersionForTests(OsVersion version) {
+    g_osVersion = version;
+    g_osVersionSet = true;
+}

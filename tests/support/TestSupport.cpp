@@ -1,0 +1,130 @@
+#include "tests/support/TestSupport.h"
+
+#include "platform/SystemFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+const QList<QByteArray> kVars = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR",
+                                 "TMPDIR"};
+}
+
+TestEnvironment::TestEnvironment() {
+    for (const QByteArray& v : kVars)
+        m_saved.insert(v, qgetenv(v.constData()));
+    const QString r = m_dir.path();
+    // Qt's test mode keeps its folders under $HOME/.qttest; the XDG variables point at the same folders so
+    // that programs started by a test (not in test mode) share them.
+    qputenv("HOME", QFile::encodeName(r));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(r + "/.qttest/config"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(r + "/.qttest/share"));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(r + "/.qttest/cache"));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(r + "/runtime"));
+    qputenv("TMPDIR", QFile::encodeName(r + "/tmp"));
+    for (const char* sub : {"/.qttest/config", "/.qttest/share", "/.qttest/cache", "/tmp", "/app"})
+        QDir().mkpath(r + sub);
+    QDir().mkpath(r + "/runtime");
+    QFile::setPermissions(r + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QStandardPaths::setTestModeEnabled(true);
+    SetAppFolderForTests(appFolder());
+}
+
+TestEnvironment::~TestEnvironment() {
+    SetAppFolderForTests(QString());
+    for (auto it = m_saved.cbegin(); it != m_saved.cend(); ++it) {
+        if (it.value().isNull())
+            qunsetenv(it.key().constData());
+        else
+            qputenv(it.key().constData(), it.value());
+    }
+}
+
+QString TestEnvironment::newFolder(const QString& name) const {
+    const QString path = m_dir.path() + "/" + name;
+    QDir(path).removeRecursively();
+    QDir().mkpath(path);
+    return path;
+}
+
+bool makeTree(const QString& root, const QMap<QString, QByteArray>& files) {
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        const QString path = root + "/" + it.key();
+        if (it.key().endsWith('/')) {
+            if (!QDir().mkpath(path))
+                return false;
+            continue;
+        }
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !writeAll(path, it.value()))
+            return false;
+    }
+    return true;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+ScriptedUi::ScriptedUi() { setUi(this); }
+
+ScriptedUi::~ScriptedUi() { setUi(nullptr); }
+
+int ScriptedUi::count(const QString& kind) const {
+    int n = 0;
+    for (const Call& c : calls)
+        n += c.kind == kind;
+    return n;
+}
+
+const ScriptedUi::Call* ScriptedUi::last(const QString& kind) const {
+    for (qsizetype i = calls.size() - 1; i >= 0; --i)
+        if (calls[i].kind == kind)
+            return &calls[i];
+    return nullptr;
+}
+
+QString ScriptedUi::nextPath() { return pathAnswers.isEmpty() ? QString() : pathAnswers.takeFirst(); }
+
+int ScriptedUi::MessageBox(QWidget*, const QString& text, const QString& caption, int style) {
+    calls.append({"MessageBox", text, caption, style});
+    if (!messageAnswers.isEmpty())
+        return messageAnswers.takeFirst();
+    return (style & 0x0F) == 4 ? MsgResult::Yes : MsgResult::Ok;
+}
+
+void ScriptedUi::ShowMessage(const QString& text) { calls.append({"ShowMessage", text, ApplicationTitle(), 0}); }
+
+void ScriptedUi::ErrorBox(const QString& text) { calls.append({"ErrorBox", text, ApplicationTitle(), 16}); }
+
+QString ScriptedUi::BrowseForFolder(QWidget*, const QString& title) {
+    calls.append({"BrowseForFolder", title, QString(), 0});
+    return nextPath();
+}
+
+QString ScriptedUi::OpenFileName(QWidget*, const QString& title, const QString&, const QString&) {
+    calls.append({"OpenFileName", title, QString(), 0});
+    return nextPath();
+}
+
+QString ScriptedUi::SaveFileName(QWidget*, const QString& title, const QString&, const QString&, const QString&) {
+    calls.append({"SaveFileName", title, QString(), 0});
+    return nextPath();
+}
+
+bool ScriptedUi::ShellOpen(const QString& target) {
+    calls.append({"ShellOpen", target, QString(), 0});
+    return shellOpenResult;
+}
+
+int ScriptedUi::ShowModal(QDialog* dialog) {
+    calls.append({"ShowModal", dialog ? dialog->objectName() : QString(), QString(), 0});
+    return onShowModal ? onShowModal(dialog) : 0;
+}

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QString>
 #include <QTemporaryDir>
+#include <QDialog>
 #include <functional>
 
 /// Gives a test its own temporary folders: XDG config, data, cache and runtime folders, TMPDIR and the

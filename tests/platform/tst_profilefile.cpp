@@ -1,0 +1,164 @@
+#include "platform/Errors.h"
+#include "platform/ProfileFile.h"
+#include "tests/support/TestSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+class TestProfileFile : public QObject {
+    Q_OBJECT
+private slots:
+    void read_data();
+    void read();
+    void write_data();
+    void write();
+    void firstWriteCreatesFileAndSection();
+    void missingFileReadsDefaults();
+    void writeRefusals_data();
+    void writeRefusals();
+    void failedWriteKeepsOldFile();
+};
+
+void TestProfileFile::read_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("integer");
+
+    const QByteArray info = "[Info]\nleft=12\ntop=-7\nLastpath=/home/a b\nwidth=abc\nheight= 40 \n";
+    QTest::newRow("exact names") << info << "Info" << "left" << "12" << 12;
+    QTest::newRow("section other case") << info << "info" << "LEFT" << "12" << 12;
+    QTest::newRow("negative") << info << "Info" << "top" << "-7" << -7;
+    QTest::newRow("text with blank") << info << "Info" << "Lastpath" << "/home/a b" << 0;
+    QTest::newRow("non-numeric integer") << info << "Info" << "width" << "abc" << 0;
+    QTest::newRow("blanks around value") << info << "Info" << "height" << "40" << 40;
+    QTest::newRow("missing key") << info << "Info" << "Splitter1" << "" << 0;
+    QTest::newRow("missing section") << info << "Other" << "left" << "" << 0;
+    QTest::newRow("all capitals") << QByteArray("[INFO]\r\nLASTVIEWSTYLE=List\r\n") << "info" << "lastViewStyle"
+                                  << "List" << 0;
+    QTest::newRow("key in a later section only") << QByteArray("[A]\nx=1\n[Info]\nleft=3\n") << "A" << "left"
+                                                 << "" << 0;
+    QTest::newRow("first of two sections") << QByteArray("[Info]\nleft=1\n[info]\nleft=2\n") << "INFO" << "left"
+                                           << "1" << 1;
+    QTest::newRow("overflowing integer") << QByteArray("[Info]\nleft=99999999999\n") << "Info" << "left"
+                                         << "99999999999" << 0;
+    QTest::newRow("fraction") << QByteArray("[Info]\nleft=1.5\n") << "Info" << "left" << "1.5" << 0;
+}
+
+void TestProfileFile::read() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    QFETCH(int, integer);
+    TestEnvironment env;
+    const QString path = env.root() + "/ZC.reg";
+    QVERIFY(writeAll(path, file));
+    ProfileFile ini(path);
+    QCOMPARE(ini.ReadString(section, key), text);
+    QCOMPARE(ini.ReadInteger(section, key), integer);
+    QCOMPARE(readAll(path), file); // reading never changes the file
+}
+
+void TestProfileFile::write_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("replace keeps every other byte")
+        << QByteArray("; note\n[Info]\n  Left = 1\ntop=2\n\n[Other]\nx=y\n") << "INFO" << "left" << "300"
+        << QByteArray("; note\n[Info]\n  Left =300\ntop=2\n\n[Other]\nx=y\n");
+    QTest::newRow("new key at end of its section")
+        << QByteArray("[Info]\nleft=1\n\n[Other]\nx=y\n") << "Info" << "top" << "5"
+        << QByteArray("[Info]\nleft=1\ntop=5\n\n[Other]\nx=y\n");
+    QTest::newRow("new key in last section without final newline")
+        << QByteArray("[Info]\nleft=1") << "Info" << "top" << "5" << QByteArray("[Info]\nleft=1\ntop=5\n");
+    QTest::newRow("new section at end") << QByteArray("[A]\nx=1\n") << "Info" << "FavoritePath" << "/f"
+                                        << QByteArray("[A]\nx=1\n[Info]\nFavoritePath=/f\n");
+    QTest::newRow("windows line ends kept") << QByteArray("[Info]\r\nleft=1\r\n") << "Info" << "top" << "2"
+                                            << QByteArray("[Info]\r\nleft=1\r\ntop=2\r\n");
+    QTest::newRow("empty value") << QByteArray("[Info]\nwallpaper=/a.bmp\n") << "Info" << "wallpaper" << ""
+                                 << QByteArray("[Info]\nwallpaper=\n");
+    QTest::newRow("utf-8 value") << QByteArray() << "Info" << "Lastpath" << QString::fromUtf8("/h/Filme – Å")
+                                 << QByteArray("[Info]\nLastpath=/h/Filme – Å\n");
+}
+
+void TestProfileFile::write() {
+    QFETCH(QByteArray, before);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, after);
+    TestEnvironment env;
+    const QString path = env.root() + "/ZC.reg";
+    if (!before.isEmpty())
+        QVERIFY(writeAll(path, before));
+    ProfileFile ini(path);
+    ini.WriteString(section, key, value);
+    QCOMPARE(readAll(path), after);
+    QCOMPARE(ini.ReadString(section, key), value);
+}
+
+void TestProfileFile::firstWriteCreatesFileAndSection() {
+    TestEnvironment env;
+    const QString path = env.root() + "/ZC.reg";
+    ProfileFile ini(path);
+    ini.WriteString("Info", "FavoritePath", env.appFolder() + "Favorites");
+    QCOMPARE(ini.Sections(), QStringList{"Info"});
+    QCOMPARE(readAll(path), ("[Info]\nFavoritePath=" + env.appFolder() + "Favorites\n").toUtf8());
+    ini.WriteInteger("info", "Splitter1", -20);
+    QCOMPARE(ini.ReadInteger("Info", "splitter1"), -20);
+    QCOMPARE(ini.Sections(), QStringList{"Info"});
+}
+
+void TestProfileFile::missingFileReadsDefaults() {
+    TestEnvironment env;
+    ProfileFile ini(env.root() + "/none/ZC.reg");
+    QCOMPARE(ini.ReadString("Info", "Lastpath"), QString());
+    QCOMPARE(ini.ReadInteger("Info", "left"), 0);
+    QVERIFY(!ini.SectionExists("Info"));
+}
+
+void TestProfileFile::writeRefusals_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("line break in value") << "Lastpath" << "/a\n[Evil]\nx=1";
+    QTest::newRow("carriage return in value") << "Lastpath" << "/a\rb";
+    QTest::newRow("equals sign in key") << "a=b" << "1";
+    QTest::newRow("empty key") << "" << "1";
+}
+
+void TestProfileFile::writeRefusals() {
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    TestEnvironment env;
+    const QString path = env.root() + "/ZC.reg";
+    const QByteArray before = "[Info]\nleft=1\n";
+    QVERIFY(writeAll(path, before));
+    ProfileFile ini(path);
+    QVERIFY_THROWS_EXCEPTION(AppError, ini.WriteString("Info", key, value));
+    QCOMPARE(readAll(path), before);
+}
+
+void TestProfileFile::failedWriteKeepsOldFile() {
+    TestEnvironment env;
+    // A file in a folder that does not exist cannot be written.
+    ProfileFile missingFolder(env.root() + "/no/such/folder/ZC.reg");
+    try {
+        missingFolder.WriteString("Info", "left", "1");
+        QFAIL("write into a missing folder succeeded");
+    } catch (const AppError& e) {
+        QCOMPARE(e.message(), "Unable to write to " + env.root() + "/no/such/folder/ZC.reg");
+    }
+    // A read-only folder (the path is a folder itself here, which fails for root as well).
+    const QString dirPath = env.newFolder("isafolder");
+    QVERIFY_THROWS_EXCEPTION(AppError, ProfileFile(dirPath).WriteString("Info", "left", "1"));
+    QVERIFY(QFileInfo(dirPath).isDir());
+}
+
+QTEST_GUILESS_MAIN(TestProfileFile)
+#include "tst_profilefile.moc"

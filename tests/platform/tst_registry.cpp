@@ -1,0 +1,92 @@
+#include "platform/Errors.h"
+#include "platform/Registry.h"
+#include "tests/support/TestSupport.h"
+
+#include <QTest>
+
+class TestRegistry : public QObject {
+    Q_OBJECT
+private slots:
+    void openWithoutCreate();
+    void writeReadCaseInsensitive();
+    void defaultValueAndOddTexts_data();
+    void defaultValueAndOddTexts();
+    void rootsAreSeparate();
+    void wrongTypeAndClosedKey();
+};
+
+void TestRegistry::openWithoutCreate() {
+    TestEnvironment env;
+    Registry reg;
+    QVERIFY(!reg.OpenKey("Control Panel\\Desktop", false));
+    QCOMPARE(reg.ReadString("wallpaper"), QString()); // no key open: empty
+    QVERIFY(reg.OpenKey("\\Control Panel\\Desktop", true));
+    reg.CloseKey();
+    QVERIFY(reg.OpenKey("control panel\\DESKTOP", false));
+    QVERIFY(reg.KeyExists("Control Panel")); // a parent of an existing key exists
+    QVERIFY(!reg.KeyExists("Control"));
+}
+
+void TestRegistry::writeReadCaseInsensitive() {
+    TestEnvironment env;
+    Registry reg;
+    QVERIFY(reg.OpenKey("software\\tarn hollow\\ScreenSaver", true));
+    reg.WriteString("My Saver.scr", "0100110");
+    reg.CloseKey();
+
+    Registry other;
+    QVERIFY(other.OpenKey("SOFTWARE\\Tarn Hollow\\screensaver", false));
+    QVERIFY(other.ValueExists("my saver.SCR"));
+    QCOMPARE(other.ReadString("MY SAVER.scr"), "0100110");
+    QVERIFY(!other.ValueExists("missing"));
+    QCOMPARE(other.ReadString("missing"), QString());
+}
+
+void TestRegistry::defaultValueAndOddTexts_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("default value") << "" << "Shockwave Flash Object";
+    QTest::newRow("quotes and percent") << "command" << "\"/opt/reelbox\" \"%1\"";
+    QTest::newRow("line breaks") << "odd" << "a\nb\r\nc%0A";
+    QTest::newRow("empty") << "empty" << "";
+}
+
+void TestRegistry::defaultValueAndOddTexts() {
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    TestEnvironment env;
+    Registry reg(Registry::Root::ClassesRoot);
+    QVERIFY(reg.OpenKey("ShockwaveFlash.ShockwaveFlash\\shell\\open\\command", true));
+    reg.WriteString("other", "x");
+    reg.WriteString(name, value);
+    QCOMPARE(reg.ReadString(name), value);
+    QCOMPARE(reg.ReadString("other"), "x");
+}
+
+void TestRegistry::rootsAreSeparate() {
+    TestEnvironment env;
+    Registry hkcr(Registry::Root::ClassesRoot);
+    QVERIFY(hkcr.OpenKey(".swf", true));
+    hkcr.WriteString("", "ShockwaveFlash.ShockwaveFlash");
+    Registry hkcu;
+    QVERIFY(!hkcu.OpenKey(".swf", false));
+}
+
+void TestRegistry::wrongTypeAndClosedKey() {
+    TestEnvironment env;
+    Registry reg;
+    QVERIFY(reg.OpenKey("Control Panel\\Desktop", true));
+    reg.WriteInteger("TileWallpaper", 1);
+    QCOMPARE(reg.ReadInteger("TileWallpaper"), 1);
+    try {
+        reg.ReadString("TileWallpaper");
+        QFAIL("reading a number as text succeeded");
+    } catch (const AppError& e) {
+        QCOMPARE(e.message(), QString("Invalid data type for 'TileWallpaper'"));
+    }
+    reg.CloseKey();
+    QVERIFY_THROWS_EXCEPTION(AppError, reg.WriteString("x", "y"));
+}
+
+QTEST_GUILESS_MAIN(TestRegistry)
+#include "tst_registry.moc"

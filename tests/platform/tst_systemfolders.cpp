@@ -1,0 +1,102 @@
+#include "platform/SingleInstance.h"
+#include "platform/SystemFolders.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+class TestSystemFolders : public QObject {
+    Q_OBJECT
+private slots:
+    void tempFiles();
+    void folders();
+    void osVersion();
+    void namedMutexInProcess();
+    void namedMutexAcrossProcesses();
+};
+
+void TestSystemFolders::tempFiles() {
+    TestEnvironment env;
+    const QString folder = TempFolder();
+    QCOMPARE(folder, env.root() + "/tmp/");
+    QSet<QString> seen;
+    for (int i = 0; i < 50; ++i) {
+        const QString path = GetTempFileName(folder, "swf");
+        QVERIFY(!path.isEmpty());
+        const QFileInfo info(path);
+        QVERIFY(info.exists());
+        QCOMPARE(info.size(), 0);
+        QCOMPARE(info.absolutePath() + "/", folder);
+        QVERIFY(info.fileName().startsWith("swf"));
+        QVERIFY(info.fileName().endsWith(".tmp"));
+        QVERIFY(!seen.contains(path));
+        seen.insert(path);
+    }
+    QVERIFY(GetTempFileName(env.root() + "/no/such/folder", "scr").isEmpty());
+}
+
+void TestSystemFolders::folders() {
+    TestEnvironment env;
+    QCOMPARE(AppFolder(), env.appFolder());
+    SetAppFolderForTests("/opt/velmora");
+    QCOMPARE(AppFolder(), QString("/opt/velmora/"));
+    SetAppFolderForTests("/");
+    QCOMPARE(AppFolder(), QString("/"));
+    SetAppFolderForTests(QString());
+    QVERIFY(AppFolder().endsWith('/'));
+    QVERIFY(!AppFolder().endsWith("//"));
+
+    const QString system = SystemFolder();
+    QVERIFY(system.startsWith(env.root()));
+    QVERIFY(QFileInfo(system).isDir());
+}
+
+void TestSystemFolders::osVersion() {
+    QCOMPARE(GetOsVersion().major, 6);
+    QCOMPARE(GetOsVersion().minor, 1);
+    SetOsVersionForTests({4, 10});
+    QCOMPARE(GetOsVersion().major, 4);
+    QCOMPARE(GetOsVersion().minor, 10);
+    SetOsVersionForTests({6, 1});
+}
+
+void TestSystemFolders::namedMutexInProcess() {
+    TestEnvironment env;
+    auto first = std::make_unique<NamedMutex>("QZT_Velmora");
+    QVERIFY(!first->AlreadyExists());
+    NamedMutex second("QZT_Velmora");
+    QVERIFY(second.AlreadyExists());
+    NamedMutex other("SingleScreensaver");
+    QVERIFY(!other.AlreadyExists());
+    first.reset();
+    NamedMutex third("QZT_Velmora");
+    QVERIFY(!third.AlreadyExists());
+}
+
+void TestSystemFolders::namedMutexAcrossProcesses() {
+    if (QStandardPaths::findExecutable("flock").isEmpty())
+        QSKIP("flock(1) is not installed");
+    TestEnvironment env;
+    const QString lockFile =
+        QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + "/velmora-QZT_Velmora.lock";
+    QProcess holder;
+    // -o: only the flock process itself holds the lock, not the command it runs.
+    holder.start("flock", {"-n", "-o", lockFile, "sh", "-c", "echo held; exec sleep 30"});
+    QVERIFY(holder.waitForReadyRead(5000));
+    QCOMPARE(holder.readAll().trimmed(), QByteArray("held"));
+    {
+        NamedMutex mine("QZT_Velmora");
+        QVERIFY(mine.AlreadyExists());
+    }
+    // A holder that dies leaves its file behind, but the lock goes with it.
+    holder.kill();
+    QVERIFY(holder.waitForFinished(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(!NamedMutex("QZT_Velmora").AlreadyExists(), 5000);
+    QVERIFY(QFileInfo::exists(lockFile));
+}
+
+QTEST_GUILESS_MAIN(TestSystemFolders)
+#include "tst_systemfolders.moc"
