@@ -8,8 +8,8 @@
 #include <cstdarg>
 
 // alsa/error.h declares this one outside its extern "C" block, so C++ would look for a mangled name.
-extern "C" snd_local_error_handler_t alsaSetLocalErrorHandler(snd_local_error_handler_t handler) __asm__(
-    "snd_lib_error_set_local");
+extern "C" snd_local_error_handler_t
+alsaSetLocalErrorHandler(snd_local_error_handler_t handler) __asm__("snd_lib_error_set_local");
 
 namespace {
 
@@ -18,7 +18,8 @@ constexpr const char* kDevice = "default";
 constexpr const char* kLineNames[] = {"Master", "Capture", "PCM", "Synth"};
 constexpr quint8 kMicrophone = 1;
 
-// ALSA prints its own complaints to stderr (no card, no server); the operations report failures their own way.
+// ALSA prints its own complaints to stderr (no card, no server); the operations report failures their own
+// way.
 class QuietAlsa {
 public:
     QuietAlsa() : m_previous(alsaSetLocalErrorHandler(&silent)) {}
@@ -31,8 +32,7 @@ private:
     snd_local_error_handler_t m_previous;
 };
 
-int hardwareCardCount()
-{
+int hardwareCardCount() {
     int count = 0;
     int card = -1;
     while (snd_card_next(&card) == 0 && card >= 0)
@@ -41,8 +41,7 @@ int hardwareCardCount()
 }
 
 // A default device that is not one of the cards is a sound server (PulseAudio's or PipeWire's ALSA plugin).
-bool defaultIsSoundServer()
-{
+bool defaultIsSoundServer() {
     snd_ctl_t* ctl = nullptr;
     if (snd_ctl_open(&ctl, kDevice, 0) < 0)
         return false;
@@ -51,8 +50,7 @@ bool defaultIsSoundServer()
     return server;
 }
 
-int hardwarePlaybackDeviceCount()
-{
+int hardwarePlaybackDeviceCount() {
     int count = 0;
     int card = -1;
     while (snd_card_next(&card) == 0 && card >= 0) {
@@ -74,8 +72,7 @@ int hardwarePlaybackDeviceCount()
     return count;
 }
 
-bool defaultPlaybackOpens()
-{
+bool defaultPlaybackOpens() {
     snd_pcm_t* pcm = nullptr;
     if (snd_pcm_open(&pcm, kDevice, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0)
         return false;
@@ -85,35 +82,31 @@ bool defaultPlaybackOpens()
 
 class AlsaMixer : public MixerBackend {
 public:
-    int deviceCount() override
-    {
+    int deviceCount() override {
         QuietAlsa quiet;
         return hardwareCardCount() + (defaultIsSoundServer() ? 1 : 0);
     }
 
-    int playbackDeviceCount() override
-    {
+    int playbackDeviceCount() override {
         QuietAlsa quiet;
         return hardwarePlaybackDeviceCount() + (defaultIsSoundServer() && defaultPlaybackOpens() ? 1 : 0);
     }
 
-    bool open() override
-    {
+    bool open() override {
         QuietAlsa quiet;
         if (snd_mixer_open(&m_mixer, 0) < 0) {
             m_mixer = nullptr;
             return false;
         }
-        if (snd_mixer_attach(m_mixer, kDevice) < 0 || snd_mixer_selem_register(m_mixer, nullptr, nullptr) < 0
-            || snd_mixer_load(m_mixer) < 0) {
+        if (snd_mixer_attach(m_mixer, kDevice) < 0 ||
+            snd_mixer_selem_register(m_mixer, nullptr, nullptr) < 0 || snd_mixer_load(m_mixer) < 0) {
             close();
             return false;
         }
         return true;
     }
 
-    bool findLine(quint8 kind) override
-    {
+    bool findLine(quint8 kind) override {
         m_elem = nullptr;
         if (!m_mixer || kind >= std::size(kLineNames))
             return false;
@@ -126,15 +119,15 @@ public:
         return m_elem != nullptr;
     }
 
-    bool findControl(Control control) override
-    {
+    bool findControl(Control control) override {
         m_control = control;
         if (!m_elem)
             return false;
         if (control == Control::Mute)
-            return m_capture ? snd_mixer_selem_has_capture_switch(m_elem) : snd_mixer_selem_has_playback_switch(m_elem);
-        const bool has =
-            m_capture ? snd_mixer_selem_has_capture_volume(m_elem) : snd_mixer_selem_has_playback_volume(m_elem);
+            return m_capture ? snd_mixer_selem_has_capture_switch(m_elem)
+                             : snd_mixer_selem_has_playback_switch(m_elem);
+        const bool has = m_capture ? snd_mixer_selem_has_capture_volume(m_elem)
+                                   : snd_mixer_selem_has_playback_volume(m_elem);
         if (!has)
             return false;
         const int err = m_capture ? snd_mixer_selem_get_capture_volume_range(m_elem, &m_min, &m_max)
@@ -142,8 +135,7 @@ public:
         return err == 0;
     }
 
-    bool read(quint32* detail) override
-    {
+    bool read(quint32* detail) override {
         if (!m_elem)
             return false;
         // One value for the line: the loudest channel's volume; muted only when no channel is switched on.
@@ -158,15 +150,13 @@ public:
             if (m_control == Control::Volume) {
                 long value = 0;
                 if ((m_capture ? snd_mixer_selem_get_capture_volume(m_elem, channel, &value)
-                               : snd_mixer_selem_get_playback_volume(m_elem, channel, &value))
-                    < 0)
+                               : snd_mixer_selem_get_playback_volume(m_elem, channel, &value)) < 0)
                     return false;
                 loudest = any ? std::max(loudest, value) : value;
             } else {
                 int value = 0;
                 if ((m_capture ? snd_mixer_selem_get_capture_switch(m_elem, channel, &value)
-                               : snd_mixer_selem_get_playback_switch(m_elem, channel, &value))
-                    < 0)
+                               : snd_mixer_selem_get_playback_switch(m_elem, channel, &value)) < 0)
                     return false;
                 on = on || value != 0;
             }
@@ -178,24 +168,20 @@ public:
         return true;
     }
 
-    bool write(quint32 detail) override
-    {
+    bool write(quint32 detail) override {
         if (!m_elem)
             return false;
         if (m_control == Control::Volume) {
             const long value = VolumeToElement(quint16(std::min<quint32>(detail, 0xFFFF)), m_min, m_max);
             return (m_capture ? snd_mixer_selem_set_capture_volume_all(m_elem, value)
-                              : snd_mixer_selem_set_playback_volume_all(m_elem, value))
-                   == 0;
+                              : snd_mixer_selem_set_playback_volume_all(m_elem, value)) == 0;
         }
         const int on = detail ? 0 : 1;
         return (m_capture ? snd_mixer_selem_set_capture_switch_all(m_elem, on)
-                          : snd_mixer_selem_set_playback_switch_all(m_elem, on))
-               == 0;
+                          : snd_mixer_selem_set_playback_switch_all(m_elem, on)) == 0;
     }
 
-    void close() override
-    {
+    void close() override {
         if (m_mixer)
             snd_mixer_close(m_mixer);
         m_mixer = nullptr;
@@ -213,8 +199,7 @@ private:
 
 MixerBackend* g_testBackend = nullptr;
 
-MixerBackend& backend()
-{
+MixerBackend& backend() {
     static AlsaMixer alsa;
     return g_testBackend ? *g_testBackend : alsa;
 }
@@ -222,8 +207,7 @@ MixerBackend& backend()
 // Open the device, find the line and its control, read or write one detail, close. Silent when there is no
 // device, it does not open or it has no such line; the other failures are reported before the device closes.
 // Returns whether the value was read or written.
-bool transfer(quint8 kind, MixerBackend::Control control, quint32* detail, bool writing)
-{
+bool transfer(quint8 kind, MixerBackend::Control control, quint32* detail, bool writing) {
     if (kind >= std::size(kLineNames))
         return false;
     MixerBackend& mixer = backend();
@@ -252,16 +236,14 @@ bool transfer(quint8 kind, MixerBackend::Control control, quint32* detail, bool 
 // The volume counts in 65536ths of the element's range, rounded to the nearest step both ways. A range of
 // 65536 steps or more (PulseAudio's is 0..65536, one to one) reads back exactly what was written; a coarser
 // hardware range reads back the nearest value it can hold (on 0..87, 65280 is step 87 and reads 65535).
-long VolumeToElement(quint16 volume, long min, long max)
-{
+long VolumeToElement(quint16 volume, long min, long max) {
     if (max <= min)
         return min;
     const qint64 range = qint64(max) - min;
     return long(min + (qint64(volume) * range + 32768) / 65536);
 }
 
-quint16 VolumeFromElement(long value, long min, long max)
-{
+quint16 VolumeFromElement(long value, long min, long max) {
     if (max <= min)
         return 0;
     const qint64 range = qint64(max) - min;
@@ -269,43 +251,36 @@ quint16 VolumeFromElement(long value, long min, long max)
     return quint16(std::min<qint64>((steps * 65536 + range / 2) / range, 0xFFFF));
 }
 
-quint16 GetLineVolume(quint8 kind)
-{
+quint16 GetLineVolume(quint8 kind) {
     quint32 detail = 0;
     transfer(kind, MixerBackend::Control::Volume, &detail, false);
     return quint16(detail & 0xFFFF);
 }
 
-void SetLineVolume(quint8 kind, quint16 volume)
-{
+void SetLineVolume(quint8 kind, quint16 volume) {
     quint32 detail = volume;
     transfer(kind, MixerBackend::Control::Volume, &detail, true);
 }
 
-bool GetLineMute(quint8 kind)
-{
+bool GetLineMute(quint8 kind) {
     quint32 detail = 0;
     transfer(kind, MixerBackend::Control::Mute, &detail, false);
     return detail != 0;
 }
 
-void SetLineMute(quint8 kind, bool mute)
-{
+void SetLineMute(quint8 kind, bool mute) {
     quint32 detail = mute ? 1 : 0;
     transfer(kind, MixerBackend::Control::Mute, &detail, true);
 }
 
-int MixerDeviceCount()
-{
+int MixerDeviceCount() {
     return backend().deviceCount();
 }
 
-int WaveOutDeviceCount()
-{
+int WaveOutDeviceCount() {
     return backend().playbackDeviceCount();
 }
 
-void setMixerBackendForTests(MixerBackend* backend)
-{
+void setMixerBackendForTests(MixerBackend* backend) {
     g_testBackend = backend;
 }

@@ -2,7 +2,8 @@
 
 #include <QtGlobal>
 
-/// Line kinds: 0 speakers ("Master"), 1 microphone ("Capture"), 2 wave output ("PCM"), 3 synthesizer ("Synth").
+/// Line kinds: 0 speakers ("Master"), 1 microphone ("Capture"), 2 wave output ("PCM"), 3 synthesizer
+/// ("Synth").
 
 /// Volume of the line (0..65535); 0 when nothing could be read.
 quint16 GetLineVolume(quint8 kind);

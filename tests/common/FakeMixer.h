@@ -32,36 +32,30 @@ public:
 
     bool isOpen() const { return m_open; }
 
-    int deviceCount() override
-    {
+    int deviceCount() override {
         log << "deviceCount";
         return devices;
     }
-    int playbackDeviceCount() override
-    {
+    int playbackDeviceCount() override {
         log << "playbackDeviceCount";
         return playbackDevices;
     }
-    bool open() override
-    {
+    bool open() override {
         log << "open";
         m_open = opens;
         return opens;
     }
-    bool findLine(quint8 kind) override
-    {
+    bool findLine(quint8 kind) override {
         log << QStringLiteral("findLine %1").arg(kind);
         m_line = lines.contains(kind) ? &lines[kind] : nullptr;
         return m_line;
     }
-    bool findControl(Control control) override
-    {
+    bool findControl(Control control) override {
         log << (control == Control::Volume ? "findControl Volume" : "findControl Mute");
         m_control = control;
         return m_line && (control == Control::Volume ? m_line->hasVolume : m_line->hasMute);
     }
-    bool read(quint32* detail) override
-    {
+    bool read(quint32* detail) override {
         log << "read";
         if (readFails) {
             *detail = 0xBEEF; // a failed read leaves rubbish behind
@@ -70,16 +64,14 @@ public:
         *detail = m_control == Control::Volume ? m_line->volume : m_line->mute;
         return true;
     }
-    bool write(quint32 detail) override
-    {
+    bool write(quint32 detail) override {
         log << QStringLiteral("write %1").arg(detail);
         if (writeFails)
             return false;
         (m_control == Control::Volume ? m_line->volume : m_line->mute) = detail;
         return true;
     }
-    void close() override
-    {
+    void close() override {
         log << "close";
         m_open = false;
     }

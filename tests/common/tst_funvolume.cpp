@@ -15,8 +15,7 @@ namespace {
 class LoggedUi : public ScriptedUi {
 public:
     explicit LoggedUi(QStringList& log) : m_log(log) {}
-    void ShowMessage(const QString& text) override
-    {
+    void ShowMessage(const QString& text) override {
         m_log << "ShowMessage " + text;
         ScriptedUi::ShowMessage(text);
     }
@@ -28,8 +27,7 @@ private:
 const QString kSink = "velmora_null";
 const QString kSource = "velmora_null.monitor";
 
-QString pactl(const QStringList& args, bool* ok = nullptr)
-{
+QString pactl(const QStringList& args, bool* ok = nullptr) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("LC_ALL", "C");
@@ -42,20 +40,17 @@ QString pactl(const QStringList& args, bool* ok = nullptr)
 }
 
 // "Volume: front-left: 65280 /  100% / -0.10 dB, ..." gives the first channel's raw volume.
-int pactlVolume(const QString& object, const QString& name)
-{
+int pactlVolume(const QString& object, const QString& name) {
     const QString out = pactl({"get-" + object + "-volume", name});
     const QRegularExpressionMatch m = QRegularExpression(R"((\d+) /)").match(out);
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
-bool pactlMute(const QString& object, const QString& name)
-{
+bool pactlMute(const QString& object, const QString& name) {
     return pactl({"get-" + object + "-mute", name}).contains("Mute: yes");
 }
 
-int hardwareCards()
-{
+int hardwareCards() {
     int count = 0;
     for (int card = -1; snd_card_next(&card) == 0 && card >= 0;)
         ++count;
@@ -66,13 +61,11 @@ int hardwareCards()
 // again, so that the default device no longer reaches the server.
 class NoSoundServer {
 public:
-    NoSoundServer() : m_saved(qgetenv("PULSE_SERVER"))
-    {
+    NoSoundServer() : m_saved(qgetenv("PULSE_SERVER")) {
         qputenv("PULSE_SERVER", "unix:/nonexistent/velmora-no-server");
         snd_config_update_free_global();
     }
-    ~NoSoundServer()
-    {
+    ~NoSoundServer() {
         if (m_saved.isNull())
             qunsetenv("PULSE_SERVER");
         else
@@ -114,8 +107,7 @@ private:
     bool m_sinkMute = false, m_sourceMute = false;
 };
 
-void TestFunVolume::initTestCase()
-{
+void TestFunVolume::initTestCase() {
     // Keep the machine's sound server as it was found; the real tests run only against our null sink.
     if (MixerDeviceCount() > 0 && pactl({"get-default-sink"}) == kSink) {
         m_sinkVolume = pactlVolume("sink", kSink);
@@ -126,8 +118,7 @@ void TestFunVolume::initTestCase()
     }
 }
 
-void TestFunVolume::cleanupTestCase()
-{
+void TestFunVolume::cleanupTestCase() {
     if (!m_saved)
         return;
     pactl({"set-sink-volume", kSink, QString::number(m_sinkVolume)});
@@ -138,8 +129,7 @@ void TestFunVolume::cleanupTestCase()
     }
 }
 
-void TestFunVolume::steps_data()
-{
+void TestFunVolume::steps_data() {
     QTest::addColumn<QString>("op");
     QTest::addColumn<int>("kind");
     QTest::addColumn<uint>("arg");
@@ -159,10 +149,12 @@ void TestFunVolume::steps_data()
                                            << QStringList{"deviceCount"} << 0u << 40000u << 0u;
     QTest::newRow("no device: set mute") << "SetLineMute" << 0 << 1u << "none" << 40000u << 0u
                                          << QStringList{"deviceCount"} << 0u << 40000u << 0u;
-    QTest::newRow("device does not open: set volume") << "SetLineVolume" << 0 << 65280u << "closed" << 40000u << 0u
-                                                      << QStringList{"deviceCount", "open"} << 0u << 40000u << 0u;
-    QTest::newRow("device does not open: get mute") << "GetLineMute" << 0 << 0u << "closed" << 40000u << 1u
-                                                    << QStringList{"deviceCount", "open"} << 0u << 40000u << 1u;
+    QTest::newRow("device does not open: set volume")
+        << "SetLineVolume" << 0 << 65280u << "closed" << 40000u << 0u << QStringList{"deviceCount", "open"}
+        << 0u << 40000u << 0u;
+    QTest::newRow("device does not open: get mute")
+        << "GetLineMute" << 0 << 0u << "closed" << 40000u << 1u << QStringList{"deviceCount", "open"} << 0u
+        << 40000u << 1u;
     QTest::newRow("no line: get mute") << "GetLineMute" << 0 << 0u << "noLine" << 40000u << 1u
                                        << open + QStringList{"close"} << 0u << 40000u << 1u;
     QTest::newRow("no line: set volume") << "SetLineVolume" << 0 << 65280u << "noLine" << 40000u << 0u
@@ -173,9 +165,9 @@ void TestFunVolume::steps_data()
     QTest::newRow("no mute control: set mute")
         << "SetLineMute" << 0 << 1u << "noMute" << 40000u << 0u
         << mute + QStringList{"ShowMessage GetLineInfo Error", "close"} << 0u << 40000u << 0u;
-    QTest::newRow("no mute control: volume still reads") << "GetLineVolume" << 0 << 0u << "noMute" << 40000u << 0u
-                                                         << volume + QStringList{"read", "close"} << 40000u
-                                                         << 40000u << 0u;
+    QTest::newRow("no mute control: volume still reads")
+        << "GetLineVolume" << 0 << 0u << "noMute" << 40000u << 0u << volume + QStringList{"read", "close"}
+        << 40000u << 40000u << 0u;
     QTest::newRow("no mute control: volume still writes")
         << "SetLineVolume" << 0 << 65280u << "noMute" << 40000u << 0u
         << volume + QStringList{"write 65280", "close"} << 0u << 65280u << 0u;
@@ -191,7 +183,8 @@ void TestFunVolume::steps_data()
         << 0u;
     QTest::newRow("write fails: mute keeps the old value")
         << "SetLineMute" << 0 << 1u << "writeFails" << 40000u << 0u
-        << mute + QStringList{"write 1", "ShowMessage SetControlDetails Error", "close"} << 0u << 40000u << 0u;
+        << mute + QStringList{"write 1", "ShowMessage SetControlDetails Error", "close"} << 0u << 40000u
+        << 0u;
     QTest::newRow("slider at 255") << "SetLineVolume" << 0 << 65280u << "ok" << 40000u << 0u
                                    << volume + QStringList{"write 65280", "close"} << 0u << 65280u << 0u;
     QTest::newRow("slider at 0") << "SetLineVolume" << 0 << 0u << "ok" << 40000u << 0u
@@ -204,21 +197,20 @@ void TestFunVolume::steps_data()
                                          << mute + QStringList{"write 0", "close"} << 0u << 40000u << 0u;
     QTest::newRow("unmute an audible line") << "SetLineMute" << 0 << 0u << "ok" << 40000u << 0u
                                             << mute + QStringList{"write 0", "close"} << 0u << 40000u << 0u;
-    QTest::newRow("volume read keeps the low 16 bits") << "GetLineVolume" << 0 << 0u << "ok" << 0x1FF00u << 0u
-                                                       << volume + QStringList{"read", "close"} << 0xFF00u
-                                                       << 0x1FF00u << 0u;
+    QTest::newRow("volume read keeps the low 16 bits")
+        << "GetLineVolume" << 0 << 0u << "ok" << 0x1FF00u << 0u << volume + QStringList{"read", "close"}
+        << 0xFF00u << 0x1FF00u << 0u;
     QTest::newRow("any detail but 0 is muted") << "GetLineMute" << 0 << 0u << "ok" << 40000u << 2u
                                                << mute + QStringList{"read", "close"} << 1u << 40000u << 2u;
     QTest::newRow("another kind asks for its own line")
         << "SetLineVolume" << 3 << 256u << "ok" << 40000u << 0u
         << QStringList{"deviceCount", "open", "findLine 3", "findControl Volume", "write 256", "close"} << 0u
         << 256u << 0u;
-    QTest::newRow("kind out of range does nothing") << "SetLineMute" << 4 << 1u << "ok" << 40000u << 0u
-                                                    << QStringList{} << 0u << 40000u << 0u;
+    QTest::newRow("kind out of range does nothing")
+        << "SetLineMute" << 4 << 1u << "ok" << 40000u << 0u << QStringList{} << 0u << 40000u << 0u;
 }
 
-void TestFunVolume::steps()
-{
+void TestFunVolume::steps() {
     QFETCH(QString, op);
     QFETCH(int, kind);
     QFETCH(uint, arg);
@@ -261,8 +253,7 @@ void TestFunVolume::steps()
     }
 }
 
-void TestFunVolume::volumeScale_data()
-{
+void TestFunVolume::volumeScale_data() {
     QTest::addColumn<int>("min");
     QTest::addColumn<int>("max");
 
@@ -275,8 +266,7 @@ void TestFunVolume::volumeScale_data()
 
 // Every slider position (position * 256) lands inside the range, rises with the position and reads back
 // as the nearest volume the range can hold; ranges of 65536 steps or more give it back exactly.
-void TestFunVolume::volumeScale()
-{
+void TestFunVolume::volumeScale() {
     QFETCH(int, min);
     QFETCH(int, max);
 
@@ -301,13 +291,14 @@ void TestFunVolume::volumeScale()
 }
 
 // Why the real mixer tests cannot run here; "" when they can.
-QString TestFunVolume::missingServer(const QString& object) const
-{
+QString TestFunVolume::missingServer(const QString& object) const {
     if (MixerDeviceCount() < 1)
-        return "No mixer device: ALSA's default device reaches no sound server. Start PulseAudio with the null "
+        return "No mixer device: ALSA's default device reaches no sound server. Start PulseAudio with the "
+               "null "
                "sink velmora_null (./velmora.sh test does) to run the real mixer tests.";
     if (pactl({"get-default-sink"}) != kSink)
-        return "The sound server's default sink is not velmora_null; the real mixer tests leave this machine's "
+        return "The sound server's default sink is not velmora_null; the real mixer tests leave this "
+               "machine's "
                "own volume alone.";
     if (object == "source" && pactl({"get-default-source"}) != kSource)
         return "The sound server's default source is not velmora_null.monitor.";
@@ -316,8 +307,7 @@ QString TestFunVolume::missingServer(const QString& object) const
     return {};
 }
 
-void TestFunVolume::realVolume_data()
-{
+void TestFunVolume::realVolume_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("object");
     QTest::addColumn<uint>("volume");
@@ -328,8 +318,7 @@ void TestFunVolume::realVolume_data()
     QTest::newRow("microphone") << 1 << "source" << 32768u;
 }
 
-void TestFunVolume::realVolume()
-{
+void TestFunVolume::realVolume() {
     QFETCH(int, kind);
     QFETCH(QString, object);
     QFETCH(uint, volume);
@@ -344,8 +333,7 @@ void TestFunVolume::realVolume()
     QCOMPARE(ui.calls.size(), 0);
 }
 
-void TestFunVolume::realMute_data()
-{
+void TestFunVolume::realMute_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("object");
 
@@ -353,8 +341,7 @@ void TestFunVolume::realMute_data()
     QTest::newRow("microphone") << 1 << "source";
 }
 
-void TestFunVolume::realMute()
-{
+void TestFunVolume::realMute() {
     QFETCH(int, kind);
     QFETCH(QString, object);
     if (const QString why = missingServer(object); !why.isEmpty())
@@ -371,8 +358,7 @@ void TestFunVolume::realMute()
 }
 
 // Nothing is kept between calls: what another program changes shows at the next read.
-void TestFunVolume::realReadsOutsideChanges()
-{
+void TestFunVolume::realReadsOutsideChanges() {
     if (const QString why = missingServer("sink"); !why.isEmpty())
         QSKIP(qPrintable(why));
     ScriptedUi ui;
@@ -387,8 +373,7 @@ void TestFunVolume::realReadsOutsideChanges()
 }
 
 // The sound server's mixer has no "PCM" or "Synth" line: those kinds end silently and touch nothing.
-void TestFunVolume::realMissingLines()
-{
+void TestFunVolume::realMissingLines() {
     if (const QString why = missingServer("sink"); !why.isEmpty())
         QSKIP(qPrintable(why));
     ScriptedUi ui;
@@ -407,8 +392,7 @@ void TestFunVolume::realMissingLines()
 }
 
 // Without a sound server and without cards every operation returns at once, silently.
-void TestFunVolume::realWithoutDevice()
-{
+void TestFunVolume::realWithoutDevice() {
     std::optional<NoSoundServer> noServer;
     if (MixerDeviceCount() > 0) {
         if (hardwareCards() > 0)
