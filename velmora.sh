@@ -30,12 +30,18 @@ build() {
 # The mixer tests want a sound server with a null sink; start one unless one already answers.
 PULSE_STARTED=
 start_sound_server() {
-    if pactl info >/dev/null 2>&1; then return 0; fi
-    if pulseaudio --daemonize=yes --exit-idle-time=-1 -n \
-        --load="module-null-sink sink_name=velmora_null" --load=module-native-protocol-unix 2>/dev/null; then
+    if ! pactl info >/dev/null 2>&1; then
+        pulseaudio --daemonize=yes --exit-idle-time=-1 -n \
+            --load="module-null-sink sink_name=velmora_null" --load=module-native-protocol-unix 2>/dev/null ||
+            return 0
         PULSE_STARTED=1
         for _ in $(seq 1 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
     fi
+    # Tests give themselves their own HOME and XDG folders, where the client would not find the server.
+    local server
+    server=$(pactl info 2>/dev/null | sed -n 's/^Server String: //p')
+    [ -n "$server" ] && export PULSE_SERVER="unix:$server"
+    return 0
 }
 stop_sound_server() {
     [ -n "$PULSE_STARTED" ] && pulseaudio --kill 2>/dev/null || true
