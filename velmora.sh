@@ -40,7 +40,7 @@ start_sound_server() {
     # Tests give themselves their own HOME and XDG folders, where the client would not find the server.
     local server
     server=$(pactl info 2>/dev/null | sed -n 's/^Server String: //p')
-    [ -n "$server" ] && export PULSE_SERVER="unix:$server"
+    case "$server" in /*) export PULSE_SERVER="unix:$server" ;; ?*) export PULSE_SERVER="$server" ;; esac
     return 0
 }
 stop_sound_server() {
