@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <QSize>
+
+/// A list of pictures of one size, addressed by index. A list that shares the system's file icons shows the
+/// system store (see SystemIconIndex) instead of pictures of its own; releasing it leaves that store alone.
+class ImageList : public QObject {
+    Q_OBJECT
+public:
+    explicit ImageList(QSize imageSize, QObject* parent = nullptr);
+
+    QSize ImageSize() const { return m_size; }
+    int Count() const;
+    /// Appends the picture and returns its index; refused (-1) while the list shares the system icons.
+    int Add(const QPixmap& picture);
+    /// The picture at `index`; a null icon when there is none.
+    QIcon Icon(int index) const;
+    /// Removes the own pictures and stops sharing the system icons.
+    void Clear();
+    void ShareSystemImages();
+    bool SharesSystemImages() const { return m_shared; }
+
+signals:
+    void Changed();
+
+private:
+    QSize m_size;
+    QList<QIcon> m_icons;
+    bool m_shared = false;
+};
+
+/// The index of the file's icon in the system icon store (one icon per kind of file), added on first use.
+int SystemIconIndex(const QString& path);

@@ -1,0 +1,404 @@
+#include "platform/widgets/ListView.h"
+
+#include "platform/widgets/ImageList.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStackedLayout>
+#include <QTableView>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+// The views tell the list about a left-button release after they have handled it, so that a click sees the
+// selection it made.
+template <class View> class ClickView : public View {
+public:
+    std::function<void()> onLeftRelease;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        View::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton && onLeftRelease)
+            onLeftRelease();
+    }
+};
+} // namespace
+
+class ListModel : public QAbstractTableModel {
+public:
+    struct Row {
+        QString caption;
+        QStringList subItems;
+        int imageIndex = -1;
+    };
+    struct Column {
+        QString caption;
+    };
+
+    explicit ListModel(ListView* view) : QAbstractTableModel(view), m_view(view) {}
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : int(rows.size());
+    }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : std::max<int>(1, int(columns.size()));
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= rows.size())
+            return QVariant();
+        const Row& row = rows.at(index.row());
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+            if (index.column() == 0)
+                return row.caption;
+            return row.subItems.value(index.column() - 1);
+        }
+        if (role == Qt::DecorationRole && index.column() == 0) {
+            const ImageList* images = m_view->currentImages();
+            if (images && row.imageIndex >= 0)
+                return images->Icon(row.imageIndex);
+        }
+        return QVariant();
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < columns.size())
+            return columns.at(section).caption;
+        return QVariant();
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+
+    void rowChanged(int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); }
+    void allChanged() {
+        if (!rows.isEmpty())
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    }
+
+    void addColumn(const QString& caption) {
+        if (columns.isEmpty()) { // the one unnamed column becomes this one
+            columns.append({caption});
+            emit headerDataChanged(Qt::Horizontal, 0, 0);
+            return;
+        }
+        beginInsertColumns(QModelIndex(), columns.size(), columns.size());
+        columns.append({caption});
+        endInsertColumns();
+    }
+
+    int addRow(const QString& caption) {
+        beginInsertRows(QModelIndex(), rows.size(), rows.size());
+        rows.append({caption, {}, -1});
+        endInsertRows();
+        return rows.size() - 1;
+    }
+
+    void removeRowAt(int row) {
+        beginRemoveRows(QModelIndex(), row, row);
+        rows.removeAt(row);
+        endRemoveRows();
+    }
+
+    void clear() {
+        beginResetModel();
+        rows.clear();
+        endResetModel();
+    }
+
+    QList<Row> rows;
+    QList<Column> columns;
+
+private:
+    ListView* m_view;
+};
+
+ListModel* ListItem::model() const {
+    return IsNull() ? nullptr : m_view->m_model;
+}
+
+int ListItem::Index() const {
+    return IsNull() ? -1 : m_index.row();
+}
+
+QString ListItem::Caption() const {
+    return IsNull() ? QString() : model()->rows.at(m_index.row()).caption;
+}
+
+void ListItem::SetCaption(const QString& caption) {
+    if (IsNull())
+        return;
+    model()->rows[m_index.row()].caption = caption;
+    model()->rowChanged(m_index.row());
+}
+
+QStringList ListItem::SubItems() const {
+    return IsNull() ? QStringList() : model()->rows.at(m_index.row()).subItems;
+}
+
+void ListItem::SetSubItems(const QStringList& subItems) {
+    if (IsNull())
+        return;
+    model()->rows[m_index.row()].subItems = subItems;
+    model()->rowChanged(m_index.row());
+}
+
+int ListItem::ImageIndex() const {
+    return IsNull() ? -1 : model()->rows.at(m_index.row()).imageIndex;
+}
+
+void ListItem::SetImageIndex(int index) {
+    if (IsNull())
+        return;
+    model()->rows[m_index.row()].imageIndex = index;
+    model()->rowChanged(m_index.row());
+}
+
+bool ListItem::Selected() const {
+    return !IsNull() && m_view->m_selection->isSelected(m_index.sibling(m_index.row(), 0));
+}
+
+void ListItem::SetSelected(bool selected) {
+    if (IsNull())
+        return;
+    m_view->m_selection->select(QModelIndex(m_index),
+                                (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                                    QItemSelectionModel::Rows);
+}
+
+void ListItem::MakeVisible(bool) {
+    if (!IsNull())
+        m_view->CurrentView()->scrollTo(QModelIndex(m_index), QAbstractItemView::EnsureVisible);
+}
+
+ListView::ListView(QWidget* parent)
+    : QWidget(parent), m_model(new ListModel(this)), m_selection(new QItemSelectionModel(m_model, this)),
+      m_stack(new QStackedLayout(this)) {
+    auto* report = new ClickView<QTableView>;
+    auto* icons = new ClickView<QListView>;
+    report->onLeftRelease = [this] { emit Click(); };
+    icons->onLeftRelease = [this] { emit Click(); };
+    m_report = report;
+    m_icons = icons;
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(m_icons), static_cast<QAbstractItemView*>(m_report)}) {
+        view->setModel(m_model);
+        view->setSelectionModel(m_selection);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        view->viewport()->setMouseTracking(true);
+        view->viewport()->installEventFilter(this);
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& pos) {
+            if (m_popup)
+                m_popup->popup(view->viewport()->mapToGlobal(pos));
+        });
+        m_stack->addWidget(view);
+    }
+    m_report->verticalHeader()->hide();
+    m_report->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_report->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    m_report->horizontalHeader()->setStretchLastSection(false);
+    m_report->horizontalHeader()->setSectionsClickable(true);
+    m_report->horizontalHeader()->setMinimumSectionSize(0);
+    m_report->horizontalHeader()->setHighlightSections(false);
+    m_report->setShowGrid(false);
+    m_report->setWordWrap(false);
+    m_report->setTabKeyNavigation(false);
+    connect(m_report->horizontalHeader(), &QHeaderView::sectionClicked, this, &ListView::ColumnClick);
+
+    m_icons->setMovement(QListView::Static);
+    m_icons->setResizeMode(QListView::Adjust);
+    m_icons->setUniformItemSizes(true);
+    connect(m_selection, &QItemSelectionModel::selectionChanged, this, &ListView::SelectionChanged);
+
+    applySelectionMode();
+    SetViewStyle(ViewStyle::Icon);
+}
+
+ListView::~ListView() = default;
+
+int ListView::ColumnCount() const {
+    return m_model->columns.size();
+}
+
+void ListView::AddColumn(const QString& caption, int width) {
+    m_model->addColumn(caption);
+    m_report->setColumnWidth(m_model->columns.size() - 1, width);
+}
+
+QString ListView::ColumnCaption(int column) const {
+    return column >= 0 && column < m_model->columns.size() ? m_model->columns.at(column).caption : QString();
+}
+
+int ListView::ColumnWidth(int column) const {
+    return column >= 0 && column < m_model->columns.size() ? m_report->columnWidth(column) : 0;
+}
+
+void ListView::SetColumnWidth(int column, int width) {
+    if (column >= 0 && column < m_model->columns.size())
+        m_report->setColumnWidth(column, std::max(0, width));
+}
+
+int ListView::Count() const {
+    return m_model->rows.size();
+}
+
+ListItem ListView::Add(const QString& caption) {
+    const int row = m_model->addRow(caption);
+    return ListItem(const_cast<ListView*>(this), QPersistentModelIndex(m_model->index(row, 0)));
+}
+
+ListItem ListView::Item(int index) const {
+    if (index < 0 || index >= m_model->rows.size())
+        return ListItem();
+    return ListItem(const_cast<ListView*>(this), QPersistentModelIndex(m_model->index(index, 0)));
+}
+
+void ListView::Delete(int index) {
+    if (index >= 0 && index < m_model->rows.size())
+        m_model->removeRowAt(index);
+}
+
+void ListView::Clear() {
+    m_model->clear();
+}
+
+QList<ListItem> ListView::SelectedItems() const {
+    // A row counts as selected when its first cell is, in every presentation.
+    QList<int> rows;
+    for (const QModelIndex& index : m_selection->selectedIndexes())
+        if (index.column() == 0)
+            rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    QList<ListItem> items;
+    for (int row : rows)
+        items.append(Item(row));
+    return items;
+}
+
+int ListView::SelCount() const {
+    return SelectedItems().size();
+}
+
+ListItem ListView::Selected() const {
+    const QList<ListItem> items = SelectedItems();
+    return items.isEmpty() ? ListItem() : items.first();
+}
+
+void ListView::SelectAll() {
+    if (m_model->rows.isEmpty())
+        return;
+    m_selection->select(QItemSelection(m_model->index(0, 0), m_model->index(m_model->rowCount() - 1, 0)),
+                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void ListView::ClearSelection() {
+    m_selection->clearSelection();
+}
+
+void ListView::SetViewStyle(ViewStyle style) {
+    m_style = style;
+    switch (style) {
+    case ViewStyle::Icon:
+        m_icons->setViewMode(QListView::IconMode);
+        m_icons->setFlow(QListView::LeftToRight);
+        m_icons->setWrapping(true);
+        m_icons->setWordWrap(true);
+        m_icons->setSpacing(6);
+        break;
+    case ViewStyle::SmallIcon:
+        m_icons->setViewMode(QListView::ListMode);
+        m_icons->setFlow(QListView::LeftToRight);
+        m_icons->setWrapping(true);
+        m_icons->setWordWrap(false);
+        m_icons->setSpacing(2);
+        break;
+    case ViewStyle::List:
+        m_icons->setViewMode(QListView::ListMode);
+        m_icons->setFlow(QListView::TopToBottom);
+        m_icons->setWrapping(true);
+        m_icons->setWordWrap(false);
+        m_icons->setSpacing(1);
+        break;
+    case ViewStyle::Report:
+        break;
+    }
+    // Setting the view mode resets the movement; the rows keep their order in every presentation.
+    m_icons->setMovement(QListView::Static);
+    m_icons->setSelectionRectVisible(true);
+    applyImageSizes();
+    m_stack->setCurrentWidget(style == ViewStyle::Report ? static_cast<QWidget*>(m_report) : m_icons);
+    m_model->allChanged();
+}
+
+void ListView::SetMultiSelect(bool on) {
+    m_multiSelect = on;
+    applySelectionMode();
+}
+
+void ListView::SetRowSelect(bool on) {
+    m_rowSelect = on;
+    applySelectionMode();
+}
+
+bool ListView::GridLines() const {
+    return m_report->showGrid();
+}
+
+void ListView::SetGridLines(bool on) {
+    m_report->setShowGrid(on);
+}
+
+void ListView::SetLargeImages(ImageList* images) {
+    if (m_large)
+        disconnect(m_large, nullptr, this, nullptr);
+    m_large = images;
+    if (images)
+        connect(images, &ImageList::Changed, this, [this] { m_model->allChanged(); });
+    applyImageSizes();
+    m_model->allChanged();
+}
+
+void ListView::SetSmallImages(ImageList* images) {
+    if (m_small)
+        disconnect(m_small, nullptr, this, nullptr);
+    m_small = images;
+    if (images)
+        connect(images, &ImageList::Changed, this, [this] { m_model->allChanged(); });
+    applyImageSizes();
+    m_model->allChanged();
+}
+
+QAbstractItemView* ListView::CurrentView() const {
+    return m_style == ViewStyle::Report ? static_cast<QAbstractItemView*>(m_report) : m_icons;
+}
+
+ImageList* ListView::currentImages() const {
+    return m_style == ViewStyle::Icon ? m_large : m_small;
+}
+
+void ListView::applyImageSizes() {
+    const ImageList* images = currentImages();
+    const QSize size = images ? images->ImageSize() : (m_style == ViewStyle::Icon ? QSize(32, 32) : QSize(16, 16));
+    m_icons->setIconSize(size);
+    m_report->setIconSize(m_small ? m_small->ImageSize() : QSize(16, 16));
+}
+
+void ListView::applySelectionMode() {
+    const auto mode = m_multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection;
+    m_icons->setSelectionMode(mode);
+    m_report->setSelectionMode(mode);
+    m_report->setSelectionBehavior(m_rowSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+}
+
+bool ListView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove && (watched == m_report->viewport() || watched == m_icons->viewport()))
+        emit MouseMove();
+    return QWidget::eventFilter(watched, event);
+}

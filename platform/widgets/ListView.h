@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QPersistentModelIndex>
+#include <QStringList>
+#include <QWidget>
+
+class ImageList;
+class ListModel;
+class QAbstractItemView;
+class QItemSelectionModel;
+class QListView;
+class QMenu;
+class QStackedLayout;
+class QTableView;
+class ListView;
+
+/// One row of a ListView. The handle stays with its row while other rows come and go; it turns null when
+/// its row is removed.
+class ListItem {
+public:
+    ListItem() = default;
+
+    bool IsNull() const { return !m_view || !m_index.isValid(); }
+    explicit operator bool() const { return !IsNull(); }
+    bool operator==(const ListItem& other) const { return m_view == other.m_view && m_index == other.m_index; }
+
+    int Index() const;
+    QString Caption() const;
+    void SetCaption(const QString& caption);
+    /// The texts of the second and further columns.
+    QStringList SubItems() const;
+    void SetSubItems(const QStringList& subItems);
+    int ImageIndex() const;
+    void SetImageIndex(int index);
+    bool Selected() const;
+    void SetSelected(bool selected);
+    /// Scrolls the row into view.
+    void MakeVisible(bool partialOK);
+
+private:
+    friend class ListView;
+    ListItem(ListView* view, const QPersistentModelIndex& index) : m_view(view), m_index(index) {}
+    ListModel* model() const;
+
+    ListView* m_view = nullptr;
+    QPersistentModelIndex m_index;
+};
+
+/// A list of rows with a caption and sub-items, shown in one of four presentations of the same rows and
+/// selection: large icons, small icons, a list, or a report with column headers.
+class ListView : public QWidget {
+    Q_OBJECT
+public:
+    enum class ViewStyle { Icon, SmallIcon, List, Report };
+
+    explicit ListView(QWidget* parent = nullptr);
+    ~ListView() override;
+
+    int ColumnCount() const;
+    /// Appends a column of the report presentation.
+    void AddColumn(const QString& caption, int width = 50);
+    QString ColumnCaption(int column) const;
+    int ColumnWidth(int column) const;
+    void SetColumnWidth(int column, int width);
+
+    int Count() const;
+    /// Appends a row.
+    ListItem Add(const QString& caption);
+    /// The row at `index`; a null item when there is none.
+    ListItem Item(int index) const;
+    void Delete(int index);
+    void Clear();
+
+    int SelCount() const;
+    /// The first selected row in row order; a null item when none is selected.
+    ListItem Selected() const;
+    QList<ListItem> SelectedItems() const;
+    void SelectAll();
+    void ClearSelection();
+
+    ViewStyle GetViewStyle() const { return m_style; }
+    void SetViewStyle(ViewStyle style);
+    bool MultiSelect() const { return m_multiSelect; }
+    void SetMultiSelect(bool on);
+    bool RowSelect() const { return m_rowSelect; }
+    void SetRowSelect(bool on);
+    bool GridLines() const;
+    void SetGridLines(bool on);
+    /// The menu opened by a right click; nullptr for none. The list does not own it.
+    void SetPopupMenu(QMenu* menu) { m_popup = menu; }
+    QMenu* PopupMenu() const { return m_popup; }
+    /// Pictures of the icon presentation, and of the other three. The list does not own them.
+    void SetLargeImages(ImageList* images);
+    void SetSmallImages(ImageList* images);
+    ImageList* LargeImages() const { return m_large; }
+    ImageList* SmallImages() const { return m_small; }
+
+    /// The view that shows the current presentation.
+    QAbstractItemView* CurrentView() const;
+
+signals:
+    /// A left click in the list, on a row or not, after the selection has followed it.
+    void Click();
+    void MouseMove();
+    void ColumnClick(int column);
+    void SelectionChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class ListItem;
+    friend class ListModel;
+    ImageList* currentImages() const;
+    void applyImageSizes();
+    void applySelectionMode();
+
+    ListModel* m_model;
+    QItemSelectionModel* m_selection;
+    QTableView* m_report;
+    QListView* m_icons;
+    QStackedLayout* m_stack;
+    QMenu* m_popup = nullptr;
+    ImageList* m_large = nullptr;
+    ImageList* m_small = nullptr;
+    ViewStyle m_style = ViewStyle::Icon;
+    bool m_multiSelect = false;
+    bool m_rowSelect = false;
+};

@@ -1,0 +1,230 @@
+#include "platform/widgets/ImageList.h"
+#include "platform/widgets/ListView.h"
+#include "platform/widgets/ShellTree.h"
+#include "platform/widgets/TrackBar.h"
+#include "tests/support/TestSupport.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+class TestWidgets : public QObject {
+    Q_OBJECT
+private slots:
+    void trackBarClamps_data();
+    void trackBarClamps();
+    void trackBarLowerMaxMovesPosition();
+
+    void shellTreeSetPath();
+    void shellTreeListsHiddenFoldersOnlyAndWatches();
+
+    void listViewColumns();
+    void listViewRowsAndSelection();
+    void listViewSelectionSurvivesPresentation();
+    void listViewClickSeesNewSelection();
+    void listViewPopupOnRightClick();
+
+    void systemIconsShared();
+};
+
+void TestWidgets::trackBarClamps_data() {
+    QTest::addColumn<int>("max");
+    QTest::addColumn<int>("set");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("changes");
+    QTest::newRow("inside") << 255 << 200 << 200 << 1;
+    QTest::newRow("above max") << 255 << 300 << 255 << 1;
+    QTest::newRow("below min") << 255 << -5 << 0 << 0;
+    QTest::newRow("unchanged") << 255 << 0 << 0 << 0;
+    QTest::newRow("max below min") << -1 << 7 << 0 << 0;
+}
+
+void TestWidgets::trackBarClamps() {
+    QFETCH(int, max);
+    QFETCH(int, set);
+    QFETCH(int, position);
+    QFETCH(int, changes);
+    TrackBar bar;
+    bar.SetMax(max);
+    QCOMPARE(bar.Max(), std::max(0, max));
+    QSignalSpy spy(&bar, &TrackBar::Change);
+    bar.SetPosition(set);
+    QCOMPARE(bar.Position(), position);
+    QCOMPARE(spy.count(), changes);
+}
+
+void TestWidgets::trackBarLowerMaxMovesPosition() {
+    TrackBar bar;
+    bar.SetMax(20);
+    bar.SetPosition(15);
+    QSignalSpy spy(&bar, &TrackBar::Change);
+    bar.SetMax(9);
+    QCOMPARE(bar.Position(), 9);
+    QCOMPARE(bar.Min(), 0);
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestWidgets::shellTreeSetPath() {
+    TestEnvironment env;
+    const QString a = env.newFolder("a");
+    const QString b = env.newFolder("a/b");
+    ShellTree tree;
+    QCOMPARE(tree.Path(), QString());
+
+    // The change fires inside SetPath, with the new path already readable.
+    QStringList seen;
+    connect(&tree, &ShellTree::Change, &tree, [&] { seen << tree.Path(); });
+    tree.SetPath(b + "/");
+    QCOMPARE(seen, QStringList{b});
+    QCOMPARE(tree.Path(), b);
+
+    tree.SetPath(b); // already selected: nothing fires
+    tree.SetPath(env.root() + "/missing");
+    QCOMPARE(seen, QStringList{b});
+    QCOMPARE(tree.Path(), b);
+
+    tree.SetPath(a);
+    QCOMPARE(seen, (QStringList{b, a}));
+}
+
+void TestWidgets::shellTreeListsHiddenFoldersOnlyAndWatches() {
+    TestEnvironment env;
+    const QString root = env.newFolder("tree");
+    QVERIFY(makeTree(root, {{".hidden/", {}}, {"visible/", {}}, {"movie.swf", "FWS"}}));
+    ShellTree tree;
+    tree.SetPath(root);
+    QFileSystemModel* model = tree.FileSystemModel();
+    const QModelIndex parent = model->index(root);
+    tree.expand(parent);
+    auto names = [&] {
+        QStringList out;
+        for (int r = 0; r < model->rowCount(parent); ++r)
+            out << model->index(r, 0, parent).data().toString();
+        out.sort();
+        return out;
+    };
+    QTRY_COMPARE(names(), (QStringList{".hidden", "visible"}));
+    QVERIFY(QDir(root).mkdir("later"));
+    QTRY_COMPARE(names(), (QStringList{".hidden", "later", "visible"}));
+}
+
+void TestWidgets::listViewColumns() {
+    ListView list;
+    list.AddColumn("File Name", 120);
+    list.AddColumn("File Size");
+    QCOMPARE(list.ColumnCount(), 2);
+    QCOMPARE(list.ColumnCaption(1), QString("File Size"));
+    QCOMPARE(list.ColumnWidth(0), 120);
+    list.SetColumnWidth(1, 0);
+    QCOMPARE(list.ColumnWidth(1), 0);
+    list.SetViewStyle(ListView::ViewStyle::Report);
+    QCOMPARE(list.CurrentView()->model()->headerData(0, Qt::Horizontal).toString(), QString("File Name"));
+}
+
+void TestWidgets::listViewRowsAndSelection() {
+    ListView list;
+    list.AddColumn("File Name");
+    list.AddColumn("File Size");
+    list.SetMultiSelect(true);
+    for (const char* name : {"a.swf", "b.swf", "c.swf", "d.swf"})
+        list.Add(name).SetSubItems({"12KB"});
+    QCOMPARE(list.Count(), 4);
+    QCOMPARE(list.CurrentView()->model()->index(2, 1).data().toString(), QString("12KB"));
+    QCOMPARE(list.SelCount(), 0);
+    QVERIFY(list.Selected().IsNull());
+
+    list.Item(3).SetSelected(true);
+    list.Item(1).SetSelected(true);
+    QCOMPARE(list.SelCount(), 2);
+    QCOMPARE(list.Selected().Caption(), QString("b.swf")); // first in row order, not in selection order
+
+    // A handle stays with its row when an earlier row goes, and turns null when its own row goes.
+    ListItem d = list.Item(3);
+    list.Delete(0);
+    QCOMPARE(d.Index(), 2);
+    QCOMPARE(d.Caption(), QString("d.swf"));
+    QVERIFY(d.Selected());
+    list.Delete(2);
+    QVERIFY(d.IsNull());
+    QCOMPARE(list.SelCount(), 1);
+}
+
+void TestWidgets::listViewSelectionSurvivesPresentation() {
+    ListView list;
+    list.AddColumn("File Name");
+    list.AddColumn("File Size");
+    list.SetMultiSelect(true);
+    list.SetRowSelect(true);
+    for (const char* name : {"a.swf", "b.swf", "c.swf"})
+        list.Add(name);
+    list.SetViewStyle(ListView::ViewStyle::Report);
+    list.Item(2).SetSelected(true);
+    for (auto style : {ListView::ViewStyle::Icon, ListView::ViewStyle::SmallIcon, ListView::ViewStyle::List}) {
+        list.SetViewStyle(style);
+        QCOMPARE(list.SelCount(), 1);
+        QCOMPARE(list.Selected().Index(), 2);
+    }
+    list.SelectAll();
+    QCOMPARE(list.SelCount(), 3);
+}
+
+void TestWidgets::listViewClickSeesNewSelection() {
+    ListView list;
+    list.AddColumn("File Name", 150);
+    list.SetRowSelect(true);
+    list.SetViewStyle(ListView::ViewStyle::Report);
+    list.Add("a.swf");
+    list.Add("b.swf");
+    list.resize(300, 200);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QStringList atClick;
+    connect(&list, &ListView::Click, &list, [&] { atClick << list.Selected().Caption(); });
+    QAbstractItemView* view = list.CurrentView();
+    const QRect row1 = view->visualRect(view->model()->index(1, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row1.center());
+    QCOMPARE(atClick, QStringList{"b.swf"});
+    // A click on empty space is a click too.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(10, 190));
+    QCOMPARE(atClick.size(), 2);
+}
+
+void TestWidgets::listViewPopupOnRightClick() {
+    ListView list;
+    QMenu menu;
+    menu.addAction("Copy to");
+    list.SetPopupMenu(&menu);
+    list.Add("a.swf");
+    list.resize(300, 200);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QWidget* viewport = list.CurrentView()->viewport();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), viewport->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(viewport, &event);
+    QTRY_VERIFY(menu.isVisible());
+    menu.hide();
+}
+
+void TestWidgets::systemIconsShared() {
+    TestEnvironment env;
+    const QString root = env.newFolder("icons");
+    QVERIFY(makeTree(root, {{"a.swf", "FWS"}, {"b.swf", "FWS"}, {"sub/", {}}}));
+    const int a = SystemIconIndex(root + "/a.swf");
+    QCOMPARE(SystemIconIndex(root + "/b.swf"), a);
+    QVERIFY(SystemIconIndex(root + "/sub") != a);
+    ImageList large(QSize(32, 32));
+    ImageList small(QSize(16, 16));
+    large.ShareSystemImages();
+    small.ShareSystemImages();
+    QCOMPARE(large.Count(), small.Count());
+    QVERIFY(!large.Icon(a).isNull());
+    QCOMPARE(large.Add(QPixmap(32, 32)), -1);
+}
+
+QTEST_MAIN(TestWidgets)
+#include "tst_widgets.moc"
