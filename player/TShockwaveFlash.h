@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
+#include <QSizeF>
 #include <QString>
 #include <QWidget>
 #include <memory>
 
 class SwfPlayer;
-class QTimer;
+class QPainter;
+class QUrl;
 
 /// The movie player widget. Setting Movie loads the file (or http/https address) and plays it by itself;
 /// a file that holds no movie, a missing file and the no-movie marker " " give an empty player and no error.
@@ -20,6 +23,11 @@ public:
     /// The text last set.
     QString Movie() const;
     void SetMovie(const QString& movie);
+    /// Loads a movie held in memory (the projector's own movie) and plays it; Movie() then reads "".
+    /// Returns false, leaving an empty player, when the bytes hold no movie.
+    bool SetMovieData(const QByteArray& bytes);
+    /// The loaded movie's frame size in pixels; empty when none is loaded.
+    QSizeF MovieSize() const;
 
     /// Frame count of the loaded movie; 0 when none is loaded.
     int TotalFrames() const;
@@ -44,6 +52,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintPicture(QPainter& painter, const QSize& area) const;
+    void unload();
+    void install(std::unique_ptr<SwfPlayer> player);
+    void scheduleNextFrame();
+    void advance();
+    void showNow();
+    void fetch(const QUrl& url);
+    void cancelFetch();
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -1,6 +1,8 @@
+#include "projector/Projector.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    return 0;
+    return RunProjector(QCoreApplication::applicationFilePath());
 }

@@ -1,0 +1,63 @@
+#include "projector/Projector.h"
+
+#include "common/Trailers.h"
+#include "platform/UiSeam.h"
+#include "player/TShockwaveFlash.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <cmath>
+
+const char* const NoMovieText = "This projector holds no movie.";
+
+bool ReadProjectorMovie(const QString& path, QByteArray* movie) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    qint64 offset = 0;
+    qint64 length = 0;
+    // The tail's length was checked against the file's real size, so it fits in memory as the file does.
+    if (!LocateProjectorMovie(file, true, &offset, &length) || !file.seek(offset))
+        return false;
+    QByteArray bytes = file.read(length);
+    if (bytes.size() != length)
+        return false;
+    *movie = std::move(bytes);
+    return true;
+}
+
+ProjectorWindow::ProjectorWindow(QWidget* parent) : QWidget(parent), m_flash(new TShockwaveFlash(this)) {
+    m_flash->setObjectName(QStringLiteral("flash"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_flash);
+}
+
+std::unique_ptr<ProjectorWindow> OpenProjector(const QString& programPath) {
+    QByteArray movie;
+    auto window = std::make_unique<ProjectorWindow>();
+    if (!ReadProjectorMovie(programPath, &movie) || !window->flash()->SetMovieData(movie)) {
+        window.reset();
+        ui().MessageBox(nullptr, QString::fromLatin1(NoMovieText), QStringLiteral("Velmora"), MsgStyle::Stop);
+        return nullptr;
+    }
+    window->setWindowTitle(QFileInfo(programPath).fileName());
+
+    QSize client(qMax(1, int(std::lround(window->flash()->MovieSize().width()))),
+                 qMax(1, int(std::lround(window->flash()->MovieSize().height()))));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        client = client.boundedTo(screen->availableGeometry().size());
+    window->resize(client);
+    window->show();
+    return window;
+}
+
+int RunProjector(const QString& programPath) {
+    const std::unique_ptr<ProjectorWindow> window = OpenProjector(programPath);
+    if (!window)
+        return 1;
+    return QApplication::exec();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+class TShockwaveFlash;
+
+/// The text shown when the projector's own file carries no movie.
+extern const char* const NoMovieText;
+
+/// Reads the movie that a projector file carries behind its program (found through the projector tail).
+/// False when the file cannot be read or carries no movie tail.
+bool ReadProjectorMovie(const QString& path, QByteArray* movie);
+
+/// The projector's window: one player filling it, sized to the movie.
+class ProjectorWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProjectorWindow(QWidget* parent = nullptr);
+    TShockwaveFlash* flash() const { return m_flash; }
+
+private:
+    TShockwaveFlash* m_flash;
+};
+
+/// Opens the window that plays the movie of the projector file `programPath`, titled with the file's name
+/// and sized to the movie within the available screen. Without a movie it shows NoMovieText through the
+/// UI seam and returns nullptr.
+std::unique_ptr<ProjectorWindow> OpenProjector(const QString& programPath);
+
+/// The projector's whole run on an existing application object: the window until it closes (exit code 0),
+/// or the message and exit code 1.
+int RunProjector(const QString& programPath);

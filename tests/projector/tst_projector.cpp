@@ -1,0 +1,137 @@
+#include "common/Trailers.h"
+#include "player/TShockwaveFlash.h"
+#include "projector/Projector.h"
+#include "tests/player/MovieBytes.h"
+#include "tests/support/TestSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+namespace {
+
+QByteArray tail(quint32 marker, quint32 length) {
+    QByteArray t(8, '\0');
+    PutUInt32LE(t.data(), marker);
+    PutUInt32LE(t.data() + 4, length);
+    return t;
+}
+
+// A stand-in for the program part: any bytes will do for reading the tail.
+const QByteArray ProgramHead = QByteArray("\x7f" "ELF", 4) + QByteArray(3000, '\x90');
+
+QByteArray smallMovie() {
+    MovieBytes m;
+    m.width = 320;
+    m.height = 240;
+    m.frames = 10;
+    m.boxes = {{QRect(40, 40, 240, 160), Qt::red}};
+    return m.build();
+}
+
+} // namespace
+
+class TestProjector : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestEnvironment> env;
+    QString write(const QString& name, const QByteArray& bytes) {
+        const QString path = env->root() + "/" + name;
+        writeAll(path, bytes);
+        return path;
+    }
+
+private slots:
+    void initTestCase() { env = std::make_unique<TestEnvironment>(); }
+
+    void readsMovieBehindProgram_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<QByteArray>("movie");
+        const QByteArray movie = smallMovie();
+        QTest::newRow("projector") << ProgramHead + movie + tail(ProjectorMagic, quint32(movie.size())) << true
+                                   << movie;
+        QTest::newRow("movie right at the start") << movie + tail(ProjectorMagic, quint32(movie.size())) << true
+                                                  << movie;
+        QTest::newRow("empty movie") << ProgramHead + tail(ProjectorMagic, 0) << true << QByteArray();
+        QTest::newRow("wrong marker") << ProgramHead + movie + tail(0xFA123457u, quint32(movie.size())) << false
+                                      << QByteArray();
+        QTest::newRow("plain program") << ProgramHead << false << QByteArray();
+        QTest::newRow("too short") << tail(ProjectorMagic, 0).left(11) << false << QByteArray();
+        QTest::newRow("length past the start")
+            << ProgramHead + movie + tail(ProjectorMagic, quint32(ProgramHead.size() + movie.size() + 1)) << false
+            << QByteArray();
+        QTest::newRow("length far past the start") << ProgramHead + movie + tail(ProjectorMagic, 0xFFFFFFFFu)
+                                                   << false << QByteArray();
+    }
+    void readsMovieBehindProgram() {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, found);
+        QFETCH(QByteArray, movie);
+        QByteArray got = "untouched";
+        QCOMPARE(ReadProjectorMovie(write("case.exe", file), &got), found);
+        QCOMPARE(got, found ? movie : QByteArray("untouched"));
+    }
+
+    void missingFileHoldsNoMovie() {
+        QByteArray got;
+        QVERIFY(!ReadProjectorMovie(env->root() + "/nothing-here", &got));
+    }
+
+    void noMovieShowsMessage_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("plain program") << ProgramHead;
+        QTest::newRow("tail around bytes that are no movie")
+            << ProgramHead + QByteArray("not a movie") + tail(ProjectorMagic, 11);
+        QTest::newRow("empty movie") << ProgramHead + tail(ProjectorMagic, 0);
+    }
+    void noMovieShowsMessage() {
+        QFETCH(QByteArray, file);
+        ScriptedUi ui;
+        const QString path = write("empty-projector", file);
+        QVERIFY(!OpenProjector(path));
+        QCOMPARE(ui.count("MessageBox"), 1);
+        QCOMPARE(ui.last("MessageBox")->text, QString("This projector holds no movie."));
+        QCOMPARE(ui.last("MessageBox")->caption, QString("Velmora"));
+        QCOMPARE(ui.last("MessageBox")->style, 16);
+
+        ui.clear();
+        QCOMPARE(RunProjector(path), 1);
+        QCOMPARE(ui.count("MessageBox"), 1);
+    }
+
+    void windowPlaysMovie() {
+        ScriptedUi ui;
+        const QByteArray movie = smallMovie();
+        const QString path = write("My Movie.exe", ProgramHead + movie + tail(ProjectorMagic, quint32(movie.size())));
+        const std::unique_ptr<ProjectorWindow> window = OpenProjector(path);
+        QVERIFY(window);
+        QCOMPARE(ui.count("MessageBox"), 0);
+        QCOMPARE(window->windowTitle(), QString("My Movie.exe"));
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->size(), QSize(320, 240));
+        TShockwaveFlash* flash = window->flash();
+        QCOMPARE(flash->geometry(), window->rect());
+        QCOMPARE(flash->TotalFrames(), 10);
+        QVERIFY(flash->IsPlaying());
+        QVERIFY(qRed(flash->PaintToImage().pixel(160, 120)) > 200);
+    }
+
+    void windowFitsTheScreen() {
+        ScriptedUi ui;
+        MovieBytes m;
+        m.width = 20000;
+        m.height = 300;
+        const QByteArray movie = m.build();
+        const QString path = write("wide", ProgramHead + movie + tail(ProjectorMagic, quint32(movie.size())));
+        const std::unique_ptr<ProjectorWindow> window = OpenProjector(path);
+        QVERIFY(window);
+        const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+        QCOMPARE(window->width(), screen.width());
+        QCOMPARE(window->height(), qMin(300, screen.height()));
+    }
+};
+
+QTEST_MAIN(TestProjector)
+#include "tst_projector.moc"
