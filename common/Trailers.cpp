@@ -1,6 +1,10 @@
 #include "common/Trailers.h"
 
+#include <QByteArray>
 #include <QFileDevice>
+
+#include <cerrno>
+#include <sys/file.h>
 
 void PutUInt32LE(char* out, quint32 value) {
     for (int i = 0; i < 4; ++i)
@@ -33,7 +37,7 @@ bool LocateProjectorMovie(QFileDevice& file, bool requireMarker, qint64* offset,
 }
 
 bool CopyRange(QFileDevice& from, qint64 offset, qint64 length, QFileDevice& to) {
-    if (!from.seek(offset))
+    if (offset < 0 || length < 0 || !from.seek(offset))
         return false;
     QByteArray chunk(qMin<qint64>(length, 1 << 20), Qt::Uninitialized);
     while (length > 0) {
@@ -43,4 +47,26 @@ bool CopyRange(QFileDevice& from, qint64 offset, qint64 length, QFileDevice& to)
         length -= want;
     }
     return true;
+}
+
+bool LockFile(QFileDevice& file, bool exclusive) {
+    const int fd = file.handle();
+    if (fd < 0)
+        return false;
+    int rc;
+    do
+        rc = ::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    return rc == 0;
+}
+
+bool AddExecutePermissions(QFileDevice& file) {
+    QFileDevice::Permissions p = file.permissions();
+    if (p & QFileDevice::ReadOwner)
+        p |= QFileDevice::ExeOwner | QFileDevice::ExeUser;
+    if (p & QFileDevice::ReadGroup)
+        p |= QFileDevice::ExeGroup;
+    if (p & QFileDevice::ReadOther)
+        p |= QFileDevice::ExeOther;
+    return file.setPermissions(p);
 }

@@ -1,1 +1,143 @@
 #include "reelbox/general.h"
+
+#include "common/Trailers.h"
+#include "platform/Errors.h"
+#include "platform/ProfileFile.h"
+#include "platform/Registry.h"
+#include "platform/Resources.h"
+#include "platform/SystemFolders.h"
+#include "platform/widgets/TImage.h"
+#include "reelbox/ExeFileResources.h"
+
+#include <QFile>
+#include <QPixmap>
+#include <QSaveFile>
+
+QString FileTimeToText(const QDateTime& fileTime) {
+    return fileTime.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+}
+
+bool IsValidFileName(const QString& name) {
+    static const QString forbidden = QStringLiteral("|*\\/:?<>\"");
+    for (const QChar c : name)
+        if (forbidden.contains(c))
+            return false;
+    return true;
+}
+
+void LoadGifResource(TImage* image, const QString& name) {
+    const QString path = FindResource(QStringLiteral("gif"), name);
+    if (path.isEmpty())
+        throw AppError(QStringLiteral("Resource %1 not found").arg(name));
+    QPixmap picture;
+    if (!picture.load(path, "GIF"))
+        throw AppError(QStringLiteral("Resource %1 is not a readable GIF picture").arg(name));
+    image->SetPicture(picture);
+}
+
+void SaveWallpaperSettings() {
+    Registry desktop(Registry::Root::CurrentUser);
+    // A desktop key that cannot be opened reads as empty values.
+    const bool open = desktop.OpenKey(QStringLiteral("Control Panel\\Desktop"), false);
+    const auto read = [&](const QString& name) { return open ? desktop.ReadString(name) : QString(); };
+    ProfileFile settings(AppFolder() + QStringLiteral("ZC.reg"));
+    const QString section = QStringLiteral("Info");
+
+    const QString wallpaper = read(QStringLiteral("wallpaper"));
+    if (!wallpaper.isEmpty())
+        settings.WriteString(section, QStringLiteral("wallpaper"), wallpaper);
+    settings.WriteString(section, QStringLiteral("WallpaperStyle"), read(QStringLiteral("WallpaperStyle")));
+    settings.WriteString(section, QStringLiteral("TileWallpaper"), read(QStringLiteral("TileWallpaper")));
+    desktop.CloseKey();
+}
+
+bool ExtractExeResource(const QString& type, const QString& name, const QString& path) {
+    try {
+        RegisterExeFileResources();
+        const QString resource = FindResource(type, name);
+        if (resource.isEmpty())
+            return false;
+        QFile in(resource);
+        if (!in.open(QIODevice::ReadOnly))
+            return false;
+        // Written beside the target and renamed over it, so a failure leaves the old file as it was.
+        // Unbuffered: QSaveFile::commit() would not notice a failed flush of buffered bytes.
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !CopyRange(in, 0, in.size(), out) ||
+            !AddExecutePermissions(out))
+            return false;
+        return out.commit();
+    } catch (...) {
+        return false;
+    }
+}
+
+namespace {
+
+// Appends `part` and its tail to the existing program file `targetPath`, both held under exclusive
+// locks. A failure part-way cuts the file back to its former length.
+bool AppendWithTail(const QString& partPath, const QString& targetPath, qint64 maxPart,
+                    const std::function<QByteArray(qint64)>& tailFor) {
+    QFile part(partPath);
+    if (!part.open(QIODevice::ReadOnly) || !LockFile(part, true))
+        return false;
+    const qint64 partSize = part.size();
+    if (partSize > maxPart)
+        return false;
+    QFile target(targetPath);
+    // Unbuffered, so no failed bytes linger in a buffer to be flushed after the file is cut back.
+    if (!target.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered) ||
+        !LockFile(target, true))
+        return false;
+    const qint64 formerSize = target.size();
+    const QByteArray tail = tailFor(partSize);
+    if (target.seek(formerSize) && CopyRange(part, 0, partSize, target) &&
+        target.write(tail) == tail.size() && target.flush()) {
+        AddExecutePermissions(target);
+        return true;
+    }
+    target.resize(formerSize);
+    return false;
+}
+
+QByteArray LengthField(qint64 partSize) {
+    QByteArray field(4, '\0');
+    PutUInt32LE(field.data(), quint32(partSize + 4));
+    return field;
+}
+
+} // namespace
+
+bool AppendMovieToSaver(const QString& moviePath, const QString& scrPath) {
+    try {
+        return AppendWithTail(moviePath, scrPath, MaxAppendedPart,
+                              [](qint64 movieSize) { return LengthField(movieSize) + QByteArray(1, '\0'); });
+    } catch (...) {
+        return false;
+    }
+}
+
+bool AppendSaverToInstaller(const QString& scrPath, const QString& installerPath, const QString& scrFileName,
+                            const QString& flags) {
+    try {
+        // The reader takes the non-zero bytes of the fixed-width field as the name: a longer name or one
+        // with a zero byte would come back as another name, so it is refused.
+        const QByteArray name = scrFileName.toUtf8();
+        if (name.size() > InstallerNameField || name.contains('\0'))
+            return false;
+        const quint8 packed = FlagStringToByte(flags);
+        return AppendWithTail(scrPath, installerPath, MaxAppendedPart, [&](qint64 scrSize) {
+            return LengthField(scrSize) + QByteArray(InstallerNameField - name.size(), '\0') + name +
+                   QByteArray(1, char(packed));
+        });
+    } catch (...) {
+        return false;
+    }
+}
+
+quint8 FlagStringToByte(const QString& flags) {
+    quint8 b = 0;
+    for (const QChar c : flags)
+        b = quint8((b << 1) | (c != QLatin1Char('0') ? 1 : 0));
+    return b;
+}
