@@ -6,7 +6,6 @@
 #include "reelbox/ExeFileResources.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <climits>
 #include <fcntl.h>
@@ -82,10 +81,8 @@ bool ExtractSwfFromProjector(const QString& projectorPath, const QString& movieP
         if (!LocateProjectorMovie(projector, false, &offset, &length))
             return false;
         // Streamed into a file beside the output and renamed over it: a failed read never touches the output.
-        // Unbuffered: QSaveFile::commit() would not notice a failed flush of buffered bytes.
-        QSaveFile out(moviePath);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-            !CopyRange(projector, offset, length, out))
+        ReplacingFile out(moviePath);
+        if (!out.open() || !CopyRange(projector, offset, length, out.file()))
             return false;
         return out.commit();
     } catch (...) {
@@ -111,10 +108,10 @@ bool MakeProjector(const QString& moviePath, const QString& projectorPath) {
         char tail[8];
         PutUInt32LE(tail, ProjectorMagic);
         PutUInt32LE(tail + 4, quint32(length));
-        QSaveFile out(projectorPath); // unbuffered for the same reason as above
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-            !CopyRange(program, 0, program.size(), out) || !CopyRange(movie, 0, length, out) ||
-            out.write(tail, 8) != 8 || !AddExecutePermissions(out))
+        ReplacingFile out(projectorPath);
+        if (!out.open() || !CopyRange(program, 0, program.size(), out.file()) ||
+            !CopyRange(movie, 0, length, out.file()) || out.file().write(tail, 8) != 8 ||
+            !AddExecutePermissions(out.file()))
             return false;
         return out.commit();
     } catch (...) {

@@ -11,7 +11,8 @@
 
 #include <QFile>
 #include <QPixmap>
-#include <QSaveFile>
+
+#include <functional>
 
 QString FileTimeToText(const QDateTime& fileTime) {
     return fileTime.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
@@ -60,11 +61,8 @@ bool ExtractExeResource(const QString& type, const QString& name, const QString&
         QFile in(resource);
         if (!in.open(QIODevice::ReadOnly))
             return false;
-        // Written beside the target and renamed over it, so a failure leaves the old file as it was.
-        // Unbuffered: QSaveFile::commit() would not notice a failed flush of buffered bytes.
-        QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !CopyRange(in, 0, in.size(), out) ||
-            !AddExecutePermissions(out))
+        ReplacingFile out(path);
+        if (!out.open() || !CopyRange(in, 0, in.size(), out.file()) || !AddExecutePermissions(out.file()))
             return false;
         return out.commit();
     } catch (...) {
@@ -76,13 +74,13 @@ namespace {
 
 // Appends `part` and its tail to the existing program file `targetPath`, both held under exclusive
 // locks. A failure part-way cuts the file back to its former length.
-bool AppendWithTail(const QString& partPath, const QString& targetPath, qint64 maxPart,
+bool AppendWithTail(const QString& partPath, const QString& targetPath,
                     const std::function<QByteArray(qint64)>& tailFor) {
     QFile part(partPath);
     if (!part.open(QIODevice::ReadOnly) || !LockFile(part, true))
         return false;
     const qint64 partSize = part.size();
-    if (partSize > maxPart)
+    if (partSize > MaxAppendedPart) // the readers take the length field as signed
         return false;
     QFile target(targetPath);
     // Unbuffered, so no failed bytes linger in a buffer to be flushed after the file is cut back.
@@ -92,7 +90,7 @@ bool AppendWithTail(const QString& partPath, const QString& targetPath, qint64 m
     const qint64 formerSize = target.size();
     const QByteArray tail = tailFor(partSize);
     if (target.seek(formerSize) && CopyRange(part, 0, partSize, target) &&
-        target.write(tail) == tail.size() && target.flush()) {
+        target.write(tail) == tail.size()) {
         AddExecutePermissions(target);
         return true;
     }
@@ -110,7 +108,7 @@ QByteArray LengthField(qint64 partSize) {
 
 bool AppendMovieToSaver(const QString& moviePath, const QString& scrPath) {
     try {
-        return AppendWithTail(moviePath, scrPath, MaxAppendedPart,
+        return AppendWithTail(moviePath, scrPath,
                               [](qint64 movieSize) { return LengthField(movieSize) + QByteArray(1, '\0'); });
     } catch (...) {
         return false;
@@ -126,7 +124,7 @@ bool AppendSaverToInstaller(const QString& scrPath, const QString& installerPath
         if (name.size() > InstallerNameField || name.contains('\0'))
             return false;
         const quint8 packed = FlagStringToByte(flags);
-        return AppendWithTail(scrPath, installerPath, MaxAppendedPart, [&](qint64 scrSize) {
+        return AppendWithTail(scrPath, installerPath, [&](qint64 scrSize) {
             return LengthField(scrSize) + QByteArray(InstallerNameField - name.size(), '\0') + name +
                    QByteArray(1, char(packed));
         });

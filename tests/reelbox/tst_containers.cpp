@@ -234,6 +234,14 @@ void TestContainers::makeProjectorFailures() {
     QCOMPARE(entries(), 2);
     QVERIFY(!MakeProjector(in, path("no folder/movie.exe")));
 
+    // Written through a link to the file it names, as a direct write would be.
+    const QString real = path("real.exe"), link = path("link.exe");
+    QVERIFY(writeAll(real, "former"));
+    QVERIFY(QFile::link(real, link));
+    QVERIFY(MakeProjector(in, link));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(IsProjectorFile(real));
+
     // A projector made over its own movie replaces it whole.
     QVERIFY(MakeProjector(in, in));
     QCOMPARE(QFileInfo(in).size(), m_projector.size() + 5000 + 8);

@@ -1,0 +1,2 @@
+add_executable(bench_containers bench_containers.cpp)
+target_link_libraries(bench_containers PRIVATE reelbox_lib)
