@@ -64,8 +64,6 @@ bool runChild(const QStringList& args, long* maxRssKiB) {
 }
 
 bool cp(const QString& from, const QString& to) {
-    long unused = 0;
-    (void)unused;
     const pid_t pid = ::fork();
     if (pid == 0) {
         const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
