@@ -1,11 +1,260 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QStringList>
 
+#include <functional>
+
+class ImageList;
+class ListView;
+class Panel;
+class QAction;
+class QDialog;
+class QEvent;
+class QFrame;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class ShellTree;
+class TImage;
+class TrackBar;
+class TShockwaveFlash;
+
+/// The main window: folder tree and movie list on the left, the player with its control bar on the right.
+/// Every component is a public member named as in the form and carries that name as its objectName.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    /// `arguments` are the program's arguments (without the program itself); the show handler joins them
+    /// into the path of the movie to open.
+    explicit TForm1(const QStringList& arguments = {}, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Main menu.
+    QMenu* MnuFile;
+    QAction* MnuFileOpen;
+    QAction* MnuFileFavorite;
+    QAction* MnuFileExit;
+    QMenu* MnuEdit;
+    QAction* MnuEditCopy;
+    QAction* MnuEditMove;
+    QAction* MnuEditRename;
+    QAction* MnuEditDelete;
+    QAction* MnuEdtSelectall;
+    QMenu* MnuView;
+    QAction* MnuViewToolbar;
+    QAction* N1;
+    QAction* MnuLargeIcon;
+    QAction* MnuSmallIcon;
+    QAction* MnuViewList;
+    QAction* MnuViewDetail;
+    QAction* MnuViewThumbnail;
+    QAction* N2;
+    QMenu* MnuSort;
+    QAction* MnuSortName;
+    QAction* MnuSortFileSize;
+    QAction* MnuSortCreatedTime;
+    QMenu* MnuControl;
+    QAction* MnuPlay;
+    QAction* MnuStop;
+    QAction* MnuRewind;
+    QAction* MnuStepForward;
+    QAction* MnuStepBackward;
+    QAction* MnuFullScreen;
+    QAction* N3;
+    QAction* MnuFitWindow;
+    QAction* MnuZoomIn;
+    QAction* MnuZoomOut;
+    QMenu* MnuTool;
+    QAction* MnuDownload;
+    QAction* MnuExe2swf;
+    QAction* MnuCaptureImage;
+    QMenu* MnuSetwallpaper;
+    QAction* MnuWallpaperCentered;
+    QAction* MnuWallpaperTiled;
+    QAction* MnuWallpaperStretched;
+    QAction* MnuWallpaperRestore;
+    QAction* MnuScreensaverMaker;
+    QAction* MnuFavoriteSettings;
+    QAction* MnuFileAssociate;
+    QMenu* MnuHelp;
+    QAction* MnuHelpContents;
+    QAction* MnuHelpHomepage;
+    QAction* MnuHelpAbout;
+
+    // Tool bar.
+    QFrame* CoolBar1;
+    QToolBar* ToolBar1;
+    QToolButton* TbnOpen;
+    QToolButton* TbnFavorites;
+    QAction* ToolButton3;
+    QToolButton* TbnConvert;
+    QToolButton* TbnCapture;
+    QToolButton* TbnFullScreen;
+    QToolButton* TbnSetWallpaper;
+    QToolButton* TbnScreensaver;
+    QToolButton* TbnHelp;
+
+    // Left pane.
+    QSplitter* Splitter1; // divides the left pane from the right one
+    QFrame* Panel1;
+    QSplitter* Splitter2; // divides the folder tree from the list
+    ShellTree* TreeDirectory;
+    QFrame* Panel3;
+    ListView* lvw;
+
+    // Right pane.
+    QFrame* Panel2;
+    TShockwaveFlash* flash;
+    TShockwaveFlash* tmpFlash;
+    Panel* Panel4;
+    Panel* Panel5;
+    QLabel* LblFilename;
+    QLabel* LblProgress;
+    TImage* BtnStart;
+    TImage* BtnStop;
+    TImage* BtnBackward;
+    TImage* BtnForward;
+    TImage* BtnSound;
+    TrackBar* TrbProgress;
+    TrackBar* TrbSound;
+
+    // Components without a place on the screen.
+    QTimer* TimerProgress;
+    ImageList* LargeIml;
+    ImageList* SmallIml;
+    ImageList* ThumbnailIml;
+    ImageList* ImlToolbar;
+
+    // Popup menu of the list.
+    QMenu* PopLvw;
+    QAction* PopCopyto;
+    QAction* PopMoveto;
+    QAction* PopRename;
+    QAction* PopDelete;
+    QAction* N4;
+    QMenu* PopView;
+    QAction* PopLargeicon;
+    QAction* PopSmallicon;
+    QAction* Poplist;
+    QAction* PopDetail;
+    QAction* PopThumbnail;
+    QMenu* PopSort;
+    QAction* PopSortbyname;
+    QAction* PopSortByfilesize;
+    QAction* PopSortByCreatedtime;
+    QAction* N91;
+    QAction* PopConvert;
+    QAction* PopScreensaverMaker;
+
+    // Popup menu of the player (opened by a right click on it).
+    QMenu* FlashPop;
+    QAction* PopPlay;
+    QAction* PopStop;
+    QAction* PopRewind;
+    QAction* PopStepforward;
+    QAction* PopStepbackward;
+    QAction* PopFullscreen;
+    QAction* N5;
+    QAction* PopFitwindow;
+    QAction* PopZoomin;
+    QAction* PopZoomOut;
+
+    // Wallpaper popup menu; nothing opens it.
+    QMenu* PopWallpaper;
+    QAction* PopWallpaperCentered;
+    QAction* PopWallpaperTiled;
+    QAction* PopWallpaperStrecthed;
+    QAction* PopWallpaperRestore;
+
+    // Life of the window.
+    void FormCreate();
+    void FormShow();
+    void FormResize();
+    void FormCloseQuery();
+    void FormDestroy();
+    void Splitter1Moved();
+    void Splitter2Moved();
+    void MnuFileExitClick();
+    void MnuViewToolbarClick();
+
+    /// Sizes the list's three columns from its width.
+    void FitListColumns();
+    /// Pauses a playing movie, shows the dialog that `create` makes (with this window as owner) modally,
+    /// frees it, and lets the movie play on if it played before.
+    void ShowDialogPaused(const std::function<QDialog*(QWidget* owner)>& create);
+
+    // Player controls.
+    /// Brings the control bar live after a movie has been handed to the player (LastTrackPos set to 0 first).
+    void ResetPlayerControls();
+    /// "Current:<frame> / Total:<last frame>" and two blanks.
+    QString ProgressText() const;
+    void TimerProgressTimer();
+    void BtnStartClick();
+    void BtnStopClick();
+    void BtnBackwardClick();
+    void BtnForwardClick();
+    void BtnSoundClick();
+    void TrbSoundChange();
+    void Panel4Resize();
+    void MnuControlClick();
+    void MnuPlayClick();
+    void MnuStopClick();
+    void MnuRewindClick();
+    void MnuStepForwardClick();
+    void MnuStepBackwardClick();
+    void MnuZoomInClick();
+    void MnuZoomOutClick();
+    void MnuFitWindowClick();
+    void PopPlayClick();
+    void PopStopClick();
+    void PopRewindClick();
+    void PopStepForwardClick();
+    void PopStepBackwardClick();
+    void PopFitWindowClick();
+    void PopZoominClick();
+    void PopZoomoutClick();
+    void BtnStartMouseMove();
+    void BtnStopMouseMove();
+    void BtnBackwardMouseMove();
+    void BtnForwardMouseMove();
+    void BtnSoundMouseMove();
+    void Panel4MouseMove();
+    void Panel5MouseMove();
+    void lvwMouseMove();
+    void TreeDirectoryMouseMove();
+
+    /// The application message filter: keeps the right mouse button away from the player and opens
+    /// FlashPop instead. Returns true when the event is handled.
+    bool AppMessage(QObject* receiver, QEvent* event);
+    /// Makes AppMessage the application's message filter.
+    void InstallAppMessage();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createMenus();
+    void createToolBar();
+    void createPanes();
+    void createPlayerBar();
+    void createPopups();
+    void connectHandlers();
+    /// Gives a button whose picture shows the mouse over it its normal picture back.
+    void restoreButton(TImage* button);
+
+    QStringList m_arguments;
+    QObject* m_appMessageFilter;
+    bool m_shown = false;
+    bool m_resizePending = false;
 };
 
+/// The main window.
 extern TForm1* Form1;
+/// The progress slider's position as the timer last left it.
+extern int LastTrackPos;

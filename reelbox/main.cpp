@@ -1,11 +1,5 @@
-#include "reelbox/MainForm.h"
-
-#include <QApplication>
+#include "reelbox/Program.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    TForm1 form;
-    Form1 = &form;
-    form.show();
-    return app.exec();
+    return RunReelbox(argc, argv);
 }

@@ -4,8 +4,10 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QTimer>
 
-ShellTree::ShellTree(QWidget* parent) : QTreeView(parent), m_model(new QFileSystemModel(this)) {
+ShellTree::ShellTree(QWidget* parent)
+    : QTreeView(parent), m_model(new QFileSystemModel(this)), m_followTimer(new QTimer(this)) {
     m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
     m_model->setReadOnly(true);
     m_model->setRootPath(QStringLiteral("/"));
@@ -18,6 +20,15 @@ ShellTree::ShellTree(QWidget* parent) : QTreeView(parent), m_model(new QFileSyst
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { emit Change(); });
+    m_followTimer->setSingleShot(true);
+    connect(m_followTimer, &QTimer::timeout, this, &ShellTree::scrollToSelection);
+    const auto follow = [this] {
+        if (m_followSelection)
+            m_followTimer->start(0);
+    };
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, follow);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, follow);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, follow);
 }
 
 QString ShellTree::Path() const {
@@ -37,7 +48,29 @@ void ShellTree::SetPath(const QString& path) {
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
         expand(up);
     setCurrentIndex(index);
-    scrollTo(index);
+    m_followSelection = true;
+    scrollToSelection();
+}
+
+void ShellTree::scrollToSelection() {
+    if (currentIndex().isValid())
+        scrollTo(currentIndex(), QAbstractItemView::PositionAtCenter);
+}
+
+void ShellTree::mousePressEvent(QMouseEvent* event) {
+    m_followSelection = false;
+    QTreeView::mousePressEvent(event);
+}
+
+void ShellTree::wheelEvent(QWheelEvent* event) {
+    m_followSelection = false;
+    QTreeView::wheelEvent(event);
+}
+
+void ShellTree::showEvent(QShowEvent* event) {
+    QTreeView::showEvent(event);
+    if (m_followSelection)
+        scrollToSelection();
 }
 
 void ShellTree::mouseMoveEvent(QMouseEvent* event) {

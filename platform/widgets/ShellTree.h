@@ -3,6 +3,7 @@
 #include <QTreeView>
 
 class QFileSystemModel;
+class QTimer;
 
 /// The folder tree of the file system: folders only, hidden ones included, watched for changes. Its root
 /// item is "/". Change fires after the selected folder changes, by the user or by SetPath.
@@ -25,7 +26,16 @@ signals:
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void scrollToSelection();
+
     QFileSystemModel* m_model;
+    QTimer* m_followTimer;
+    // The folders above a selection made by SetPath load in the background and push it down; the tree keeps
+    // scrolling to it until the user takes over.
+    bool m_followSelection = false;
 };

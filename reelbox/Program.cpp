@@ -1,0 +1,48 @@
+#include "reelbox/Program.h"
+
+#include "platform/Errors.h"
+#include "platform/ProfileFile.h"
+#include "platform/SingleInstance.h"
+#include "platform/SystemFolders.h"
+#include "platform/UiSeam.h"
+#include "reelbox/MainForm.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+#include <memory>
+
+int RunReelbox(int argc, char** argv) {
+    std::unique_ptr<QApplication> app;
+    if (!QCoreApplication::instance())
+        app = std::make_unique<QApplication>(argc, argv);
+
+    // Held until the program ends.
+    const NamedMutex mutex(QStringLiteral("QZT_Velmora"));
+    if (mutex.AlreadyExists()) {
+        ui().MessageBox(nullptr, QStringLiteral("Velmora already starts!"), QStringLiteral("Information"),
+                        MsgStyle::Information);
+        return 0;
+    }
+
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+
+    const bool ran = guarded([&] {
+        const QString settings = AppFolder() + QStringLiteral("ZC.reg");
+        if (!QFileInfo::exists(settings)) {
+            try {
+                ProfileFile(settings).WriteString(QStringLiteral("Info"), QStringLiteral("FavoritePath"),
+                                                  AppFolder() + QStringLiteral("Favorites"));
+            } catch (const std::exception&) {
+                // Tried again at the next start.
+            }
+        }
+        SetApplicationTitle(QStringLiteral("Velmora"));
+        const auto form = std::make_unique<TForm1>(arguments);
+        form->show();
+        QApplication::exec();
+    });
+    return ran ? 0 : 1;
+}
