@@ -1,1 +1,10 @@
-target_sources(velmora_player PRIVATE SwfPlayer.h SwfPlayer.cpp)
+target_sources(velmora_player PRIVATE
+  SwfPlayer.h SwfPlayer.cpp
+  SwfReader.h SwfReader.cpp
+  SwfShape.h SwfShape.cpp
+  SwfText.h SwfText.cpp
+  SwfMovie.h SwfMovie.cpp
+  SwfActions.h SwfActions.cpp
+  SwfStage.h SwfStage.cpp
+  SwfRender.h SwfRender.cpp
+)

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+/// The timeline that frame actions control.
+class SwfActionTarget {
+public:
+    virtual ~SwfActionTarget() = default;
+    virtual void play() = 0;
+    virtual void stop() = 0;
+    virtual void nextFrame() = 0;
+    virtual void previousFrame() = 0;
+    /// Goes to 0-based `frame`; `play` is -1 to keep the play state, 0 to stop, 1 to play.
+    virtual void gotoFrame(int frame, int play) = 0;
+    /// Goes to the labelled frame; nothing when no frame has that label.
+    virtual void gotoLabel(const QByteArray& label, int play) = 0;
+};
+
+/// Runs the movie-control actions of an action block (DoAction body): Stop, Play, NextFrame,
+/// PreviousFrame, GotoFrame, GotoLabel and GotoFrame2 with a pushed frame number or label. Every other
+/// action is stepped over by its length; actions aimed at another clip (SetTarget) are left out.
+void RunSwfActions(QByteArrayView actions, SwfActionTarget& target);

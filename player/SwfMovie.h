@@ -1,0 +1,114 @@
+#pragma once
+
+#include "player/SwfPlayer.h"
+#include "player/SwfShape.h"
+#include "player/SwfText.h"
+
+#include <QImage>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+/// One display-list change of a frame: PlaceObject 1/2/3 or RemoveObject 1/2.
+struct SwfPlaceOp {
+    enum Kind : quint8 { Place, Remove };
+    Kind kind = Place;
+    bool move = false;
+    bool hasCharacter = false;
+    bool hasMatrix = false;
+    bool hasCxForm = false;
+    bool hasRatio = false;
+    bool hasClipDepth = false;
+    quint16 depth = 0;
+    quint16 characterId = 0;
+    quint16 ratio = 0;
+    quint16 clipDepth = 0;
+    QTransform matrix;
+    SwfCxForm cxform;
+};
+
+struct SwfFrame {
+    std::vector<SwfPlaceOp> ops;
+    std::vector<QByteArray> actions; // DoAction bodies in tag order
+};
+
+/// A timeline as the file defines it: the main movie's or a sprite's.
+struct SwfTimeline {
+    int frameCount = 1;           // at least 1
+    std::vector<SwfFrame> frames; // may hold fewer than frameCount: later frames change nothing
+    std::vector<std::pair<QByteArray, int>> labels;
+
+    /// The frame a label names (exact match first, then ignoring case), or -1.
+    int frameOfLabel(const QByteArray& label) const;
+};
+
+struct SwfButton {
+    struct Record {
+        quint16 characterId = 0;
+        quint16 depth = 0;
+        QTransform matrix;
+        SwfCxForm cxform;
+    };
+    std::vector<Record> upState; // in depth order
+};
+
+/// A parsed movie: header, dictionary of characters and the main timeline. Read-only after parse().
+class SwfMovie : public SwfBitmapSource {
+public:
+    enum class Kind { None, Shape, Morph, Sprite, Font, Text, EditText, Button, Bitmap };
+
+    /// Decompresses and parses a whole movie file. nullptr when the bytes hold no movie (`error` says why).
+    static std::unique_ptr<SwfMovie> parse(const QByteArray& bytes, QString* error);
+
+    const SwfHeader& header() const { return m_header; }
+    /// Top-level tags before End (End not counted).
+    int tagCount() const { return m_tagCount; }
+    QColor backgroundColor() const { return m_background; }
+    const SwfTimeline& mainTimeline() const { return m_main; }
+
+    Kind kind(quint16 id) const;
+    const SwfShapeGeometry* shape(quint16 id) const;
+    /// The morph shape `id` at `ratio`, or nullptr.
+    const SwfShapeGeometry* morph(quint16 id, int ratio) const;
+    const SwfTimeline* sprite(quint16 id) const;
+    const SwfFont* font(quint16 id) const;
+    const SwfStaticText* text(quint16 id) const;
+    const SwfEditText* editText(quint16 id) const;
+    const SwfButton* button(quint16 id) const;
+    QImage bitmap(quint16 id) const override;
+
+private:
+    SwfMovie() = default;
+    void readTags(QByteArrayView data, SwfTimeline& timeline, bool topLevel);
+    void defineCharacter(int code, QByteArrayView body);
+    bool claim(quint16 id, Kind kind);
+
+    struct Morph {
+        SwfMorphShape shape;
+        mutable int cachedRatio = -1;
+        mutable SwfShapeGeometry cached;
+    };
+    struct BitmapTag {
+        int code = 0;
+        QByteArray body;
+        mutable bool decoded = false;
+        mutable QImage image;
+    };
+
+    SwfHeader m_header;
+    int m_tagCount = 0;
+    QColor m_background = Qt::white;
+    bool m_backgroundSet = false;
+    SwfTimeline m_main;
+    QByteArray m_jpegTables;
+    std::unordered_map<quint16, Kind> m_kinds;
+    std::unordered_map<quint16, SwfShapeGeometry> m_shapes;
+    std::unordered_map<quint16, Morph> m_morphs;
+    std::unordered_map<quint16, SwfTimeline> m_sprites;
+    std::unordered_map<quint16, SwfFont> m_fonts;
+    std::unordered_map<quint16, SwfStaticText> m_texts;
+    std::unordered_map<quint16, SwfEditText> m_editTexts;
+    std::unordered_map<quint16, SwfButton> m_buttons;
+    std::unordered_map<quint16, BitmapTag> m_bitmaps;
+};

@@ -1,0 +1,205 @@
+#include "player/SwfRender.h"
+
+#include <QPainter>
+
+namespace {
+
+// Bounds for characters that contain themselves (buttons and sprites without an instance) and for
+// movies that would draw without end.
+constexpr int kMaxDrawLevel = 32;
+constexpr int kMaxItemsPerRender = 200000;
+// Mask outlines are merged one by one, which gets slow for many parts.
+constexpr int kMaxItemsPerMask = 256;
+
+struct Item {
+    int depth = 0;
+    quint16 characterId = 0;
+    QTransform matrix;
+    SwfCxForm cxform;
+    int ratio = 0;
+    int clipDepth = 0;
+    const SwfInstance* sprite = nullptr;
+};
+
+class Renderer {
+public:
+    Renderer(QPainter& painter, const SwfMovie& movie)
+        : m_painter(painter), m_movie(movie), m_fonts([&movie](quint16 id) { return movie.font(id); })
+    {
+    }
+
+    void drawItems(const std::vector<Item>& items, const QTransform& parent, const SwfCxForm& cx, int level);
+
+private:
+    std::vector<Item> childrenOf(const Item& item) const;
+    void drawItem(const Item& item, const QTransform& transform, const SwfCxForm& cx, int level);
+    QPainterPath maskPath(const Item& item, const QTransform& transform, int level);
+
+    QPainter& m_painter;
+    const SwfMovie& m_movie;
+    SwfFontLookup m_fonts;
+    int m_budget = kMaxItemsPerRender;
+    int m_maskBudget = 0;
+};
+
+std::vector<Item> itemsOf(const SwfInstance& inst)
+{
+    std::vector<Item> items;
+    items.reserve(inst.objects.size());
+    for (const auto& [depth, object] : inst.objects) {
+        const SwfPlaced& p = object.placed;
+        items.push_back({depth, p.characterId, p.matrix, p.cxform, p.ratio, p.clipDepth, object.sprite.get()});
+    }
+    return items;
+}
+
+std::vector<Item> itemsOf(const SwfDisplayList& list)
+{
+    std::vector<Item> items;
+    items.reserve(list.size());
+    for (const auto& [depth, p] : list)
+        items.push_back({depth, p.characterId, p.matrix, p.cxform, p.ratio, p.clipDepth, nullptr});
+    return items;
+}
+
+std::vector<Item> Renderer::childrenOf(const Item& item) const
+{
+    switch (m_movie.kind(item.characterId)) {
+    case SwfMovie::Kind::Sprite:
+        if (item.sprite)
+            return itemsOf(*item.sprite);
+        // A sprite inside a button has no instance: it shows its first frame.
+        return itemsOf(SwfDisplayListAt(*m_movie.sprite(item.characterId), 0));
+    case SwfMovie::Kind::Button: {
+        std::vector<Item> items;
+        for (const SwfButton::Record& r : m_movie.button(item.characterId)->upState)
+            items.push_back({r.depth, r.characterId, r.matrix, r.cxform, 0, 0, nullptr});
+        return items;
+    }
+    default:
+        return {};
+    }
+}
+
+void Renderer::drawItems(const std::vector<Item>& items, const QTransform& parent, const SwfCxForm& cx, int level)
+{
+    std::vector<int> maskEnds;
+    for (const Item& item : items) {
+        while (!maskEnds.empty() && item.depth > maskEnds.back()) {
+            m_painter.restore();
+            maskEnds.pop_back();
+        }
+        if (--m_budget < 0)
+            break;
+        const QTransform transform = item.matrix * parent;
+        if (item.clipDepth > 0) {
+            // A mask shows the objects up to its clip depth only where it has content.
+            m_maskBudget = kMaxItemsPerMask;
+            const QPainterPath mask = maskPath(item, transform, level);
+            m_painter.save();
+            m_painter.setWorldTransform(QTransform());
+            m_painter.setClipPath(mask, m_painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+            maskEnds.push_back(item.clipDepth);
+            continue;
+        }
+        drawItem(item, transform, cx.after(item.cxform), level);
+    }
+    while (!maskEnds.empty()) {
+        m_painter.restore();
+        maskEnds.pop_back();
+    }
+}
+
+void Renderer::drawItem(const Item& item, const QTransform& transform, const SwfCxForm& cx, int level)
+{
+    if (level > kMaxDrawLevel)
+        return;
+    m_painter.setWorldTransform(transform);
+    const quint16 id = item.characterId;
+    switch (m_movie.kind(id)) {
+    case SwfMovie::Kind::Shape:
+        PaintShape(m_painter, *m_movie.shape(id), cx, m_movie);
+        break;
+    case SwfMovie::Kind::Morph:
+        PaintShape(m_painter, *m_movie.morph(id, item.ratio), cx, m_movie);
+        break;
+    case SwfMovie::Kind::Text:
+        PaintStaticText(m_painter, *m_movie.text(id), m_fonts, cx);
+        break;
+    case SwfMovie::Kind::EditText:
+        PaintEditText(m_painter, *m_movie.editText(id), m_fonts, cx);
+        break;
+    case SwfMovie::Kind::Sprite:
+    case SwfMovie::Kind::Button:
+        drawItems(childrenOf(item), transform, cx, level + 1);
+        break;
+    default:
+        break;
+    }
+}
+
+QPainterPath Renderer::maskPath(const Item& item, const QTransform& transform, int level)
+{
+    if (level > kMaxDrawLevel || --m_maskBudget < 0)
+        return {};
+    const quint16 id = item.characterId;
+    switch (m_movie.kind(id)) {
+    case SwfMovie::Kind::Shape:
+        return transform.map(m_movie.shape(id)->outline);
+    case SwfMovie::Kind::Morph:
+        return transform.map(m_movie.morph(id, item.ratio)->outline);
+    case SwfMovie::Kind::Text: {
+        const SwfStaticText& text = *m_movie.text(id);
+        QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
+        const QTransform textTransform = text.matrix * transform;
+        for (const SwfStaticText::Run& run : text.runs) {
+            const SwfFont* font = m_movie.font(run.fontId);
+            if (!font)
+                continue;
+            const double scale = run.height / font->emSize;
+            for (const SwfStaticText::Glyph& g : run.glyphs)
+                if (g.index >= 0 && size_t(g.index) < font->glyphs.size())
+                    path.addPath((QTransform(scale, 0, 0, scale, g.x, run.y) * textTransform)
+                                     .map(font->glyphs[size_t(g.index)]));
+        }
+        return path;
+    }
+    case SwfMovie::Kind::EditText: {
+        QPainterPath path;
+        path.addRect(m_movie.editText(id)->bounds);
+        return transform.map(path);
+    }
+    case SwfMovie::Kind::Sprite:
+    case SwfMovie::Kind::Button: {
+        QPainterPath united;
+        bool first = true;
+        for (const Item& child : childrenOf(item)) {
+            if (child.clipDepth > 0)
+                continue;
+            const QPainterPath part = maskPath(child, child.matrix * transform, level + 1);
+            if (part.isEmpty())
+                continue;
+            united = first ? part : united.united(part);
+            first = false;
+        }
+        return united;
+    }
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+void RenderSwf(QPainter& painter, const SwfMovie& movie, const SwfInstance& root, const QTransform& movieToDevice)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    Renderer renderer(painter, movie);
+    // Display lists are in twips.
+    renderer.drawItems(itemsOf(root), QTransform::fromScale(0.05, 0.05) * movieToDevice, SwfCxForm(), 0);
+    painter.restore();
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "player/SwfReader.h"
+
+#include <QImage>
+#include <QPainterPath>
+#include <vector>
+
+class QPainter;
+
+struct SwfGradient {
+    struct Stop {
+        double ratio = 0; // 0..255
+        QColor color;
+    };
+    std::vector<Stop> stops;
+    int spread = 0;        // 0 pad, 1 reflect, 2 repeat
+    int interpolation = 0; // 0 RGB, 1 linear RGB
+    double focal = 0;      // -1..1, radial gradients with a focal point only
+};
+
+struct SwfFillStyle {
+    enum Kind { Solid, Linear, Radial, Focal, Bitmap };
+    Kind kind = Solid;
+    QColor color = Qt::black;
+    QTransform matrix; // gradient square or bitmap pixels -> shape twips
+    SwfGradient gradient;
+    quint16 bitmapId = 0;
+    bool repeat = true;
+    bool smooth = true;
+};
+
+struct SwfLineStyle {
+    double width = 20; // twips
+    QColor color = Qt::black;
+    Qt::PenCapStyle cap = Qt::RoundCap;
+    Qt::PenJoinStyle join = Qt::RoundJoin;
+    double miterLimit = 3;
+    bool hasFill = false;
+    bool noClose = false;
+    SwfFillStyle fill;
+};
+
+struct SwfStyleSet {
+    std::vector<SwfFillStyle> fills;
+    std::vector<SwfLineStyle> lines;
+};
+
+/// A shape record with absolute coordinates in twips (the file stores deltas).
+struct SwfShapeRecord {
+    enum Type : quint8 { StyleChange, Straight, Curve };
+    Type type = StyleChange;
+    bool hasMove = false, hasFill0 = false, hasFill1 = false, hasLine = false;
+    int fill0 = 0, fill1 = 0, line = 0; // 1-based into the current style set, 0 none
+    int newStyles = -1;                 // index into SwfShapeData::styleSets when the record brings new styles
+    QPointF control, to;                // `to` is also the move target
+};
+
+struct SwfShapeData {
+    std::vector<SwfStyleSet> styleSets{1}; // [0] holds the styles given before the records
+    std::vector<SwfShapeRecord> records;
+    bool windingRule = false;
+};
+
+/// Drawable form of a shape: per style group, closed fill paths and stroked line paths.
+struct SwfShapeGeometry {
+    struct Fill {
+        SwfFillStyle style;
+        QPainterPath path;
+    };
+    struct Line {
+        SwfLineStyle style;
+        QPainterPath path;
+    };
+    struct Layer {
+        std::vector<Fill> fills;
+        std::vector<Line> lines;
+    };
+    std::vector<Layer> layers;
+    /// Everything any fill style covers, with the winding rule: glyph outlines and mask areas.
+    QPainterPath outline;
+};
+
+/// Where shapes get their bitmap fills from.
+class SwfBitmapSource {
+public:
+    virtual ~SwfBitmapSource() = default;
+    /// The bitmap character `id`, or a null image.
+    virtual QImage bitmap(quint16 id) const = 0;
+};
+
+/// Fill style arrays for shape tag version 1..4 (3 and 4 carry alpha).
+void ReadFillStyles(SwfReader& r, int version, std::vector<SwfFillStyle>& out);
+void ReadLineStyles(SwfReader& r, int version, std::vector<SwfLineStyle>& out);
+/// Reads shape records (starting with the fill/line index bit counts) until the end record or bad data.
+/// `version` 0 means a shape without styles (glyphs, morph end edges).
+void ReadShapeRecords(SwfReader& r, int version, SwfShapeData& out);
+/// DefineShape 1..4 body after the character id.
+SwfShapeData ReadDefineShape(SwfReader& r, int version);
+
+SwfShapeGeometry BuildShapeGeometry(const SwfShapeData& shape);
+/// A glyph's filled area (winding rule); edges that select no fill at all count as filled.
+QPainterPath BuildGlyphOutline(const SwfShapeData& glyph);
+void PaintShape(QPainter& painter, const SwfShapeGeometry& geometry, const SwfCxForm& cx,
+                const SwfBitmapSource& bitmaps);
+
+/// DefineMorphShape (version 1) or DefineMorphShape2 (version 2).
+struct SwfMorphShape {
+    std::vector<SwfFillStyle> startFills, endFills;
+    std::vector<SwfLineStyle> startLines, endLines;
+    std::vector<SwfShapeRecord> startRecords, endRecords;
+
+    /// The shape at `ratio` (0 start .. 65535 end).
+    SwfShapeData at(int ratio) const;
+};
+SwfMorphShape ReadDefineMorphShape(SwfReader& r, int version);

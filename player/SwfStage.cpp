@@ -1,0 +1,258 @@
+#include "player/SwfStage.h"
+
+#include "player/SwfActions.h"
+
+#include <algorithm>
+
+namespace {
+
+// Every this many frames a timeline keeps a copy of its display list, so jumps need not replay from 0.
+constexpr int kSnapshotStep = 32;
+// Bounds for movies whose sprites place themselves or multiply without end.
+constexpr int kMaxSpriteLevel = 32;
+constexpr int kMaxLiveSprites = 5000;
+// Action blocks run per step; frames that keep jumping to each other stop here.
+constexpr size_t kMaxActionBlocks = 1000;
+
+quint64 serialOf(int frame, size_t op)
+{
+    return (quint64(quint32(frame)) << 32) | quint64(op + 1);
+}
+
+void applyOp(SwfDisplayList& list, const SwfPlaceOp& op, quint64 serial)
+{
+    if (op.kind == SwfPlaceOp::Remove) {
+        list.erase(op.depth);
+        return;
+    }
+    auto it = list.find(op.depth);
+    SwfPlaced* target = nullptr;
+    if (op.move) {
+        if (it == list.end() && !op.hasCharacter)
+            return; // nothing there to change
+        if (it == list.end())
+            it = list.emplace(op.depth, SwfPlaced()).first;
+        target = &it->second;
+        if (op.hasCharacter) {
+            target->characterId = op.characterId;
+            target->serial = serial;
+        }
+    } else {
+        if (!op.hasCharacter)
+            return;
+        SwfPlaced& p = list[op.depth];
+        p = SwfPlaced();
+        p.characterId = op.characterId;
+        p.serial = serial;
+        target = &p;
+    }
+    if (op.hasMatrix)
+        target->matrix = op.matrix;
+    if (op.hasCxForm)
+        target->cxform = op.cxform;
+    if (op.hasRatio)
+        target->ratio = op.ratio;
+    if (op.hasClipDepth)
+        target->clipDepth = op.clipDepth;
+}
+
+void applyFrame(SwfDisplayList& list, const SwfTimeline& timeline, int frame)
+{
+    if (frame < 0 || size_t(frame) >= timeline.frames.size())
+        return;
+    const std::vector<SwfPlaceOp>& ops = timeline.frames[size_t(frame)].ops;
+    for (size_t i = 0; i < ops.size(); ++i)
+        applyOp(list, ops[i], serialOf(frame, i));
+}
+
+// Frames past the last one that has tags all show that frame's list.
+int lastChangingFrame(const SwfTimeline& timeline, int frame)
+{
+    return std::clamp(frame, 0, std::max(0, int(timeline.frames.size()) - 1));
+}
+
+} // namespace
+
+SwfDisplayList SwfDisplayListAt(const SwfTimeline& timeline, int frame)
+{
+    SwfDisplayList list;
+    const int last = lastChangingFrame(timeline, frame);
+    for (int f = 0; f <= last; ++f)
+        applyFrame(list, timeline, f);
+    return list;
+}
+
+SwfDisplayList SwfInstance::displayList() const
+{
+    SwfDisplayList list;
+    for (const auto& [depth, object] : objects)
+        list.emplace_hint(list.end(), depth, object.placed);
+    return list;
+}
+
+class SwfStage::Target : public SwfActionTarget {
+public:
+    Target(SwfStage& stage, std::shared_ptr<SwfInstance> inst) : m_stage(stage), m_inst(std::move(inst)) {}
+
+    void play() override { m_inst->playing = true; }
+    void stop() override { m_inst->playing = false; }
+    void nextFrame() override
+    {
+        if (m_inst->frame + 1 < m_inst->timeline->frameCount)
+            m_stage.enterFrame(m_inst, m_inst->frame + 1);
+        m_inst->playing = false;
+    }
+    void previousFrame() override
+    {
+        if (m_inst->frame > 0)
+            m_stage.enterFrame(m_inst, m_inst->frame - 1);
+        m_inst->playing = false;
+    }
+    void gotoFrame(int frame, int play) override
+    {
+        frame = std::clamp(frame, 0, m_inst->timeline->frameCount - 1);
+        // Going to the frame on show changes nothing, as in Flash; it also keeps self-jumps from looping.
+        if (frame != m_inst->frame)
+            m_stage.enterFrame(m_inst, frame);
+        if (play >= 0)
+            m_inst->playing = play;
+    }
+    void gotoLabel(const QByteArray& label, int play) override
+    {
+        const int frame = m_inst->timeline->frameOfLabel(label);
+        if (frame >= 0)
+            gotoFrame(frame, play);
+    }
+
+private:
+    SwfStage& m_stage;
+    std::shared_ptr<SwfInstance> m_inst;
+};
+
+SwfStage::SwfStage(const SwfMovie& movie) : m_movie(movie), m_root(std::make_shared<SwfInstance>())
+{
+    m_root->timeline = &movie.mainTimeline();
+    m_root->frame = -1;
+    enterFrame(m_root, 0);
+    runPending();
+}
+
+const SwfDisplayList& SwfStage::snapshot(const SwfTimeline& timeline, int index)
+{
+    std::vector<SwfDisplayList>& snaps = m_snapshots[&timeline];
+    while (int(snaps.size()) <= index) {
+        const int upTo = int(snaps.size()) * kSnapshotStep;
+        SwfDisplayList list = snaps.empty() ? SwfDisplayList() : snaps.back();
+        for (int f = snaps.empty() ? 0 : upTo - kSnapshotStep + 1; f <= upTo; ++f)
+            applyFrame(list, timeline, f);
+        snaps.push_back(std::move(list));
+    }
+    return snaps[size_t(index)];
+}
+
+SwfDisplayList SwfStage::listAt(const SwfTimeline& timeline, int frame)
+{
+    const int last = lastChangingFrame(timeline, frame);
+    const int index = last / kSnapshotStep;
+    SwfDisplayList list = snapshot(timeline, index);
+    for (int f = index * kSnapshotStep + 1; f <= last; ++f)
+        applyFrame(list, timeline, f);
+    return list;
+}
+
+void SwfStage::enterFrame(const std::shared_ptr<SwfInstance>& inst, int frame)
+{
+    const SwfTimeline& timeline = *inst->timeline;
+    SwfDisplayList list;
+    if (frame == inst->frame + 1) {
+        list = inst->displayList();
+        applyFrame(list, timeline, frame);
+    } else {
+        list = listAt(timeline, frame);
+    }
+    inst->frame = frame;
+    if (frame >= 0 && size_t(frame) < timeline.frames.size())
+        for (const QByteArray& actions : timeline.frames[size_t(frame)].actions)
+            m_pending.push_back({inst, &actions});
+    sync(*inst, list);
+}
+
+void SwfStage::sync(SwfInstance& inst, const SwfDisplayList& list)
+{
+    std::map<int, SwfInstance::Object> next;
+    for (const auto& [depth, placed] : list) {
+        SwfInstance::Object object;
+        object.placed = placed;
+        const auto old = inst.objects.find(depth);
+        if (old != inst.objects.end() && old->second.placed.serial == placed.serial
+            && old->second.placed.characterId == placed.characterId)
+            object.sprite = std::move(old->second.sprite);
+        else if (m_movie.kind(placed.characterId) == SwfMovie::Kind::Sprite)
+            object.sprite = makeSprite(placed.characterId, inst.level + 1);
+        next.emplace_hint(next.end(), depth, std::move(object));
+    }
+    inst.objects.swap(next);
+}
+
+std::shared_ptr<SwfInstance> SwfStage::makeSprite(quint16 id, int level)
+{
+    const SwfTimeline* timeline = m_movie.sprite(id);
+    if (!timeline || level > kMaxSpriteLevel || *m_liveSprites >= kMaxLiveSprites)
+        return nullptr;
+    auto inst = std::make_shared<SwfInstance>();
+    inst->timeline = timeline;
+    inst->level = level;
+    inst->frame = -1;
+    inst->liveCount = m_liveSprites;
+    ++*m_liveSprites;
+    enterFrame(inst, 0);
+    return inst;
+}
+
+void SwfStage::advance(const std::shared_ptr<SwfInstance>& inst)
+{
+    const int count = inst->timeline->frameCount;
+    if (!inst->playing || count <= 1)
+        return;
+    enterFrame(inst, inst->frame + 1 >= count ? 0 : inst->frame + 1);
+}
+
+void SwfStage::runPending()
+{
+    for (size_t i = 0; i < m_pending.size() && i < kMaxActionBlocks; ++i) {
+        const Pending entry = m_pending[i]; // running may add entries
+        if (std::shared_ptr<SwfInstance> inst = entry.instance.lock()) {
+            Target target(*this, inst);
+            RunSwfActions(*entry.actions, target);
+        }
+    }
+    m_pending.clear();
+}
+
+void SwfStage::gotoFrame(int frame)
+{
+    enterFrame(m_root, std::clamp(frame, 0, m_root->timeline->frameCount - 1));
+    runPending();
+}
+
+void SwfStage::tick()
+{
+    // Sprites that exist before this step advance; those placed during it start on their first frame.
+    std::vector<std::weak_ptr<SwfInstance>> sprites;
+    std::vector<const SwfInstance*> todo{m_root.get()};
+    while (!todo.empty()) {
+        const SwfInstance* inst = todo.back();
+        todo.pop_back();
+        for (const auto& [depth, object] : inst->objects) {
+            if (object.sprite) {
+                sprites.push_back(object.sprite);
+                todo.push_back(object.sprite.get());
+            }
+        }
+    }
+    advance(m_root);
+    for (const std::weak_ptr<SwfInstance>& weak : sprites)
+        if (std::shared_ptr<SwfInstance> inst = weak.lock())
+            advance(inst);
+    runPending();
+}
