@@ -1,0 +1,1 @@
+velmora_add_test(tst_mainform SOURCES tst_mainform.cpp LIBS reelbox_lib velmora_moviebytes)
