@@ -1,1 +1,2 @@
-velmora_add_test(tst_mainform SOURCES tst_mainform.cpp LIBS reelbox_lib velmora_moviebytes)
+velmora_add_test(tst_mainform SOURCES tst_mainform.cpp LIBS reelbox_lib velmora_swfwriter)
+velmora_add_test(tst_mainform_player SOURCES tst_mainform_player.cpp LIBS reelbox_lib velmora_swfwriter)

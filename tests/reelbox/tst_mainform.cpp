@@ -10,7 +10,7 @@
 #include "reelbox/MainForm.h"
 #include "reelbox/Program.h"
 #include "tests/common/FakeMixer.h"
-#include "tests/player/MovieBytes.h"
+#include "tests/player/SwfWriter.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
@@ -30,10 +30,17 @@
 #include <memory>
 
 namespace {
+// A movie of `frames` frames: a red box on a blue stage of 200 x 100 pixels.
 QByteArray movie(int frames) {
-    MovieBytes m;
-    m.frames = frames;
-    return m.build();
+    swfw::Movie m(200, 100, 20);
+    m.background(Qt::blue);
+    swfw::Shape shape;
+    shape.fills = {swfw::Fill::solid(Qt::red)};
+    shape.fill1(1).rect(QRect(QPoint(50, 25) * 20, QSize(100, 50) * 20));
+    m.place(1, m.defineShape(shape));
+    for (int i = 0; i < frames; ++i)
+        m.showFrame();
+    return m.bytes();
 }
 
 QPoint centredOnScreen(const QSize& size) {
