@@ -204,7 +204,7 @@ void TShockwaveFlash::install(std::unique_ptr<SwfPlayer> player) {
     d->player = std::move(player);
     if (!d->player)
         return;
-    d->player->play();
+    // A new movie is already playing, unless its first frame's actions stopped it.
     const double rate = d->player->header().frameRate;
     const double fps = rate >= MinFrameRate ? qMin(rate, MaxFrameRate) : MinFrameRate;
     d->periodNs = qint64(std::llround(1e9 / fps));

@@ -1,5 +1,5 @@
 #include "player/TShockwaveFlash.h"
-#include "tests/player/MovieBytes.h"
+#include "tests/player/SwfWriter.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -12,11 +12,35 @@
 
 namespace {
 
-// Blue stage 200 x 100 with a red box over its middle half and a green one over its middle tenth.
-MovieBytes targetMovie(int frames = 40) {
-    MovieBytes m;
+// A stage of 200 x 100 pixels with a red box over its middle half and a green one over its middle tenth.
+struct TestMovie {
+    int frames = 40;
+    double frameRate = 20;
+    QColor background = Qt::blue;
+    QByteArray firstFrameActions;
+
+    QByteArray build() const {
+        swfw::Movie m(200, 100, frameRate);
+        m.background(background);
+        const auto box = [&](const QRect& pixels, const QColor& colour) {
+            swfw::Shape shape;
+            shape.fills = {swfw::Fill::solid(colour)};
+            shape.fill1(1).rect(QRect(pixels.topLeft() * 20, pixels.size() * 20));
+            return m.defineShape(shape);
+        };
+        m.place(1, box(QRect(50, 25, 100, 50), Qt::red));
+        m.place(2, box(QRect(90, 45, 20, 10), Qt::green));
+        if (!firstFrameActions.isEmpty())
+            m.doAction(firstFrameActions);
+        for (int i = 0; i < frames; ++i)
+            m.showFrame();
+        return m.bytes();
+    }
+};
+
+TestMovie targetMovie(int frames = 40) {
+    TestMovie m;
     m.frames = frames;
-    m.boxes = {{QRect(50, 25, 100, 50), Qt::red}, {QRect(90, 45, 20, 10), Qt::green}};
     return m;
 }
 
@@ -105,16 +129,19 @@ private slots:
         QTest::newRow("empty text") << "";
         QTest::newRow("missing file") << "/nonexistent/folder/movie.swf";
         QTest::newRow("text file") << "text";
-        QTest::newRow("truncated movie") << "truncated";
+        QTest::newRow("signature only") << "signature";
+        QTest::newRow("cut inside the header") << "truncated";
         QTest::newRow("folder") << "folder";
     }
     // Whatever cannot be played leaves a quiet, empty player that still remembers the text.
     void emptyPlayer() {
         QFETCH(QString, movie);
         if (movie == "text")
-            movie = writeMovie("notes.swf", "FWS is not enough to make a movie\n");
+            movie = writeMovie("notes.swf", "Notes on the movies to make\n");
+        else if (movie == "signature")
+            movie = writeMovie("signature.swf", "FWS");
         else if (movie == "truncated")
-            movie = writeMovie("truncated.swf", targetMovie().build().left(30));
+            movie = writeMovie("truncated.swf", targetMovie().build().left(12));
         else if (movie == "folder")
             movie = env->newFolder("movie-folder.swf");
 
@@ -163,6 +190,17 @@ private slots:
         QVERIFY(flash.IsPlaying());
         QCOMPARE(flash.MovieSize(), QSizeF(200, 100));
         QCOMPARE(flash.focusPolicy(), Qt::StrongFocus); // the main window hands the focus back to it
+
+        // A movie that stops itself on its first frame is not started against its will.
+        TestMovie halted = targetMovie();
+        halted.firstFrameActions = swfw::actions::stop();
+        flash.SetMovie(writeMovie("halted.swf", halted.build()));
+        QCOMPARE(flash.TotalFrames(), 40);
+        QVERIFY(!flash.IsPlaying());
+        QTest::qWait(200);
+        QCOMPARE(flash.CurrentFrame(), 0);
+        flash.Play();
+        QTRY_VERIFY(flash.CurrentFrame() > 0);
     }
 
     void corpusFrameCounts_data() {
@@ -229,7 +267,7 @@ private slots:
         QVERIFY2(flash.CurrentFrame() > 0, "no frame passed in half a second at 20 fps");
 
         // Loop on: a short movie comes round to its start again and keeps playing.
-        MovieBytes quick = targetMovie(3);
+        TestMovie quick = targetMovie(3);
         quick.frameRate = 60;
         flash.SetMovie(writeMovie("quick.swf", quick.build()));
         QSet<int> seen;
@@ -261,7 +299,7 @@ private slots:
     }
     void absurdFrameRates() {
         QFETCH(double, rate);
-        MovieBytes m = targetMovie(1000);
+        TestMovie m = targetMovie(1000);
         m.frameRate = rate;
         TShockwaveFlash flash;
         flash.SetMovie(writeMovie("rate.swf", m.build()));
@@ -311,7 +349,7 @@ private slots:
 
     // "Show all": aspect kept, centred, the bars in the movie's background colour.
     void showAllLetterbox() {
-        MovieBytes m = targetMovie();
+        TestMovie m = targetMovie();
         m.background = QColor(250, 200, 0);
         TShockwaveFlash flash;
         flash.SetMovie(writeMovie("letterbox.swf", m.build()));

@@ -1,7 +1,7 @@
 #include "common/Trailers.h"
 #include "player/TShockwaveFlash.h"
 #include "projector/Projector.h"
-#include "tests/player/MovieBytes.h"
+#include "tests/player/SwfWriter.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
@@ -20,13 +20,20 @@ QByteArray tail(quint32 marker, quint32 length) {
 // A stand-in for the program part: any bytes will do for reading the tail.
 const QByteArray ProgramHead = QByteArray("\x7f" "ELF", 4) + QByteArray(3000, '\x90');
 
+QByteArray movieOfSize(int width, int height, int frames = 10) {
+    swfw::Movie m(width, height, 20);
+    m.background(Qt::white);
+    swfw::Shape box;
+    box.fills = {swfw::Fill::solid(Qt::red)};
+    box.fill1(1).rect(QRect(width * 20 / 8, height * 20 / 8, width * 20 * 3 / 4, height * 20 * 3 / 4));
+    m.place(1, m.defineShape(box));
+    for (int i = 0; i < frames; ++i)
+        m.showFrame();
+    return m.bytes();
+}
+
 QByteArray smallMovie() {
-    MovieBytes m;
-    m.width = 320;
-    m.height = 240;
-    m.frames = 10;
-    m.boxes = {{QRect(40, 40, 240, 160), Qt::red}};
-    return m.build();
+    return movieOfSize(320, 240);
 }
 
 } // namespace
@@ -120,10 +127,7 @@ private slots:
 
     void windowFitsTheScreen() {
         ScriptedUi ui;
-        MovieBytes m;
-        m.width = 20000;
-        m.height = 300;
-        const QByteArray movie = m.build();
+        const QByteArray movie = movieOfSize(20000, 300, 1);
         const QString path = write("wide", ProgramHead + movie + tail(ProjectorMagic, quint32(movie.size())));
         const std::unique_ptr<ProjectorWindow> window = OpenProjector(path);
         QVERIFY(window);

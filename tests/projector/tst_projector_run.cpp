@@ -1,5 +1,5 @@
 #include "common/Trailers.h"
-#include "tests/player/MovieBytes.h"
+#include "tests/player/SwfWriter.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
@@ -114,12 +114,15 @@ private slots:
     }
 
     void playsItsMovieInAWindow() {
-        MovieBytes m;
-        m.width = 320;
-        m.height = 240;
-        m.frames = 30;
-        m.boxes = {{QRect(40, 40, 240, 160), Qt::red}};
-        const QByteArray movie = m.build();
+        swfw::Movie m(320, 240, 20);
+        m.background(Qt::white);
+        swfw::Shape box;
+        box.fills = {swfw::Fill::solid(Qt::red)};
+        box.fill1(1).rect(QRect(800, 800, 4800, 3200));
+        m.place(1, m.defineShape(box));
+        for (int i = 0; i < 30; ++i)
+            m.showFrame();
+        const QByteArray movie = m.bytes(swfw::Movie::Cws);
         const QString path = makeExecutable("Sunset show.exe", program + movie + projectorTail(quint32(movie.size())));
 
         QProcess process;
