@@ -55,7 +55,9 @@ QString settingsPath() {
 class AppMessageFilter : public QObject {
 public:
     explicit AppMessageFilter(TForm1* form) : QObject(form), m_form(form) {}
-    bool eventFilter(QObject* receiver, QEvent* event) override { return m_form->AppMessage(receiver, event); }
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        return m_form->AppMessage(receiver, event);
+    }
 
 private:
     TForm1* m_form;
@@ -104,8 +106,8 @@ QString firstMatchingName(const QString& path) {
     const QRegularExpression matcher(QRegularExpression::anchoredPattern(expression),
                                      QRegularExpression::CaseInsensitiveOption);
     const QDir folder(slash >= 0 ? path.left(slash + 1) : QStringLiteral("."));
-    const QStringList names = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                               QDir::Name | QDir::IgnoreCase);
+    const QStringList names = folder.entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QString& name : names)
         if (matcher.match(name).hasMatch())
             return name;
@@ -202,7 +204,8 @@ void TForm1::createMenus() {
     MnuWallpaperRestore = addItem(MnuSetwallpaper, "MnuWallpaperRestore", QStringLiteral("Restore"));
     MnuScreensaverMaker = addItem(MnuTool, "MnuScreensaverMaker", QStringLiteral("Screensaver maker"));
     MnuFavoriteSettings = addItem(MnuTool, "MnuFavoriteSettings", QStringLiteral("Favorites settings"));
-    MnuFileAssociate = addItem(MnuTool, "MnuFileAssociate", QStringLiteral("Associate with .swf file extension"));
+    MnuFileAssociate =
+        addItem(MnuTool, "MnuFileAssociate", QStringLiteral("Associate with .swf file extension"));
 
     MnuHelp = named(bar->addMenu(QStringLiteral("Help(&H)")), "MnuHelp");
     MnuHelpContents = addItem(MnuHelp, "MnuHelpContents", QStringLiteral("Contents"));
@@ -478,7 +481,8 @@ void TForm1::FormShow() {
     const int width = settings.ReadInteger(kInfo, QStringLiteral("width"));
     const int height = settings.ReadInteger(kInfo, QStringLiteral("height"));
     if (width != 0 && height != 0) {
-        move(settings.ReadInteger(kInfo, QStringLiteral("left")), settings.ReadInteger(kInfo, QStringLiteral("top")));
+        move(settings.ReadInteger(kInfo, QStringLiteral("left")),
+             settings.ReadInteger(kInfo, QStringLiteral("top")));
         resize(width, height);
     } else {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -782,8 +786,8 @@ void TForm1::Panel4Resize() {
 
 void TForm1::MnuControlClick() {
     const bool selected = !lvw->Selected().IsNull();
-    for (QAction* item : {MnuPlay, MnuStop, MnuRewind, MnuStepForward, MnuStepBackward, MnuFullScreen, MnuFitWindow,
-                          MnuZoomIn, MnuZoomOut})
+    for (QAction* item : {MnuPlay, MnuStop, MnuRewind, MnuStepForward, MnuStepBackward, MnuFullScreen,
+                          MnuFitWindow, MnuZoomIn, MnuZoomOut})
         item->setEnabled(selected);
 }
 
@@ -906,7 +910,8 @@ void TForm1::TreeDirectoryMouseMove() {
 
 bool TForm1::AppMessage(QObject* receiver, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::ContextMenu)
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+        type != QEvent::ContextMenu)
         return false;
     const TForm1* form = Form1 ? Form1 : this;
     auto* widget = qobject_cast<QWidget*>(receiver);

@@ -187,7 +187,8 @@ ListView::ListView(QWidget* parent)
     m_report = report;
     m_icons = icons;
     m_stack->setContentsMargins(0, 0, 0, 0);
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(m_icons), static_cast<QAbstractItemView*>(m_report)}) {
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(m_icons), static_cast<QAbstractItemView*>(m_report)}) {
         view->setModel(m_model);
         view->setSelectionModel(m_selection);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -385,20 +386,24 @@ ImageList* ListView::currentImages() const {
 
 void ListView::applyImageSizes() {
     const ImageList* images = currentImages();
-    const QSize size = images ? images->ImageSize() : (m_style == ViewStyle::Icon ? QSize(32, 32) : QSize(16, 16));
+    const QSize size =
+        images ? images->ImageSize() : (m_style == ViewStyle::Icon ? QSize(32, 32) : QSize(16, 16));
     m_icons->setIconSize(size);
     m_report->setIconSize(m_small ? m_small->ImageSize() : QSize(16, 16));
 }
 
 void ListView::applySelectionMode() {
-    const auto mode = m_multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection;
+    const auto mode =
+        m_multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection;
     m_icons->setSelectionMode(mode);
     m_report->setSelectionMode(mode);
-    m_report->setSelectionBehavior(m_rowSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    m_report->setSelectionBehavior(m_rowSelect ? QAbstractItemView::SelectRows
+                                               : QAbstractItemView::SelectItems);
 }
 
 bool ListView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseMove && (watched == m_report->viewport() || watched == m_icons->viewport()))
+    if (event->type() == QEvent::MouseMove &&
+        (watched == m_report->viewport() || watched == m_icons->viewport()))
         emit MouseMove();
     return QWidget::eventFilter(watched, event);
 }

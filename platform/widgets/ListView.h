@@ -22,7 +22,9 @@ public:
 
     bool IsNull() const { return !m_view || !m_index.isValid(); }
     explicit operator bool() const { return !IsNull(); }
-    bool operator==(const ListItem& other) const { return m_view == other.m_view && m_index == other.m_index; }
+    bool operator==(const ListItem& other) const {
+        return m_view == other.m_view && m_index == other.m_index;
+    }
 
     int Index() const;
     QString Caption() const;

@@ -164,7 +164,8 @@ void TestWidgets::listViewSelectionSurvivesPresentation() {
         list.Add(name);
     list.SetViewStyle(ListView::ViewStyle::Report);
     list.Item(2).SetSelected(true);
-    for (auto style : {ListView::ViewStyle::Icon, ListView::ViewStyle::SmallIcon, ListView::ViewStyle::List}) {
+    for (auto style :
+         {ListView::ViewStyle::Icon, ListView::ViewStyle::SmallIcon, ListView::ViewStyle::List}) {
         list.SetViewStyle(style);
         QCOMPARE(list.SelCount(), 1);
         QCOMPARE(list.Selected().Index(), 2);

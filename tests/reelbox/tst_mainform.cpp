@@ -105,17 +105,28 @@ void TestMainForm::cleanup() {
 void TestMainForm::captionsAndHints_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
-    QTest::newRow("file menu") << "MnuFile" << "File(&F)";
-    QTest::newRow("open") << "MnuFileOpen" << "Open. . .";
-    QTest::newRow("large icons, mended") << "MnuLargeIcon" << "Large icons";
-    QTest::newRow("zoom out, mended") << "MnuZoomOut" << "Zoom out";
-    QTest::newRow("stretched, mended") << "MnuWallpaperStretched" << "Stretched";
-    QTest::newRow("popup stretched, mended") << "PopWallpaperStrecthed" << "Stretched";
-    QTest::newRow("popup zoom out") << "PopZoomOut" << "Zoom out";
-    QTest::newRow("associate") << "MnuFileAssociate" << "Associate with .swf file extension";
-    QTest::newRow("list convert") << "PopConvert" << "SWF/EXE format conversion";
-    QTest::newRow("tool bar convert") << "TbnConvert" << "SWF/EXE conversion";
-    QTest::newRow("tool bar screensaver") << "TbnScreensaver" << "Screensaver maker";
+    QTest::newRow("file menu") << "MnuFile"
+                               << "File(&F)";
+    QTest::newRow("open") << "MnuFileOpen"
+                          << "Open. . .";
+    QTest::newRow("large icons, mended") << "MnuLargeIcon"
+                                         << "Large icons";
+    QTest::newRow("zoom out, mended") << "MnuZoomOut"
+                                      << "Zoom out";
+    QTest::newRow("stretched, mended") << "MnuWallpaperStretched"
+                                       << "Stretched";
+    QTest::newRow("popup stretched, mended") << "PopWallpaperStrecthed"
+                                             << "Stretched";
+    QTest::newRow("popup zoom out") << "PopZoomOut"
+                                    << "Zoom out";
+    QTest::newRow("associate") << "MnuFileAssociate"
+                               << "Associate with .swf file extension";
+    QTest::newRow("list convert") << "PopConvert"
+                                  << "SWF/EXE format conversion";
+    QTest::newRow("tool bar convert") << "TbnConvert"
+                                      << "SWF/EXE conversion";
+    QTest::newRow("tool bar screensaver") << "TbnScreensaver"
+                                          << "Screensaver maker";
 }
 
 void TestMainForm::captionsAndHints() {
@@ -169,7 +180,8 @@ void TestMainForm::fitListColumns() {
     TForm1 form;
     form.lvw->resize(width, 100);
     form.FitListColumns();
-    QCOMPARE((QList<int>{form.lvw->ColumnWidth(0), form.lvw->ColumnWidth(1), form.lvw->ColumnWidth(2)}), columns);
+    QCOMPARE((QList<int>{form.lvw->ColumnWidth(0), form.lvw->ColumnWidth(1), form.lvw->ColumnWidth(2)}),
+             columns);
 }
 
 void TestMainForm::resizeFitsColumnsToTheList() {
@@ -197,8 +209,8 @@ void TestMainForm::bounds_data() {
     QTest::newRow("no settings file") << QByteArray() << QRect(QPoint(-1, -1), QSize(783, 532));
     QTest::newRow("stored") << QByteArray("[Info]\nleft=10\ntop=20\nwidth=600\nheight=400\n")
                             << QRect(10, 20, 600, 400);
-    QTest::newRow("other letter case") << QByteArray("[INFO]\nLEFT=30\nTOP=40\nWIDTH=500\nHEIGHT=300\n")
-                                       << QRect(30, 40, 500, 300);
+    QTest::newRow("other letter case")
+        << QByteArray("[INFO]\nLEFT=30\nTOP=40\nWIDTH=500\nHEIGHT=300\n") << QRect(30, 40, 500, 300);
     QTest::newRow("width 0, others stored") << QByteArray("[Info]\nleft=10\ntop=20\nwidth=0\nheight=400\n")
                                             << QRect(QPoint(-1, -1), QSize(783, 532));
     QTest::newRow("height not a number") << QByteArray("[Info]\nleft=10\ntop=20\nwidth=600\nheight=4x0\n")
@@ -213,7 +225,8 @@ void TestMainForm::bounds() {
     TForm1 form;
     form.show();
     QCOMPARE(form.size(), expected.size());
-    const QPoint position = expected.topLeft() == QPoint(-1, -1) ? centredOnScreen(expected.size()) : expected.topLeft();
+    const QPoint position =
+        expected.topLeft() == QPoint(-1, -1) ? centredOnScreen(expected.size()) : expected.topLeft();
     QCOMPARE(form.pos(), position);
 }
 

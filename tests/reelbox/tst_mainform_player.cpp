@@ -41,10 +41,12 @@ QString label(int frame, int frames) {
 // The picture each button shows for its state.
 QString pictureFor(const QString& button, int tag) {
     static const std::map<std::pair<QString, int>, QString> pictures = {
-        {{"BtnStart", 0}, "START"},       {{"BtnStart", 1}, "STARTMOUSEON"}, {{"BtnStart", 10}, "PAUSE"},
-        {{"BtnStart", 11}, "PAUSEMOUSEON"}, {{"BtnStop", 0}, "STOP"},         {{"BtnStop", 1}, "STOPMOUSEON"},
-        {{"BtnBackward", 0}, "BACKWARD"}, {{"BtnBackward", 1}, "BACKWARDGREEN"}, {{"BtnForward", 0}, "FORWARD"},
-        {{"BtnForward", 1}, "FORWARDGREEN"}, {{"BtnSound", 0}, "SOUND"},     {{"BtnSound", 1}, "MUTESOUND"}};
+        {{"BtnStart", 0}, "START"},       {{"BtnStart", 1}, "STARTMOUSEON"},
+        {{"BtnStart", 10}, "PAUSE"},      {{"BtnStart", 11}, "PAUSEMOUSEON"},
+        {{"BtnStop", 0}, "STOP"},         {{"BtnStop", 1}, "STOPMOUSEON"},
+        {{"BtnBackward", 0}, "BACKWARD"}, {{"BtnBackward", 1}, "BACKWARDGREEN"},
+        {{"BtnForward", 0}, "FORWARD"},   {{"BtnForward", 1}, "FORWARDGREEN"},
+        {{"BtnSound", 0}, "SOUND"},       {{"BtnSound", 1}, "MUTESOUND"}};
     const auto it = pictures.find({button, tag});
     return it == pictures.end() ? QString() : it->second;
 }
@@ -286,28 +288,32 @@ void TestMainFormPlayer::hover_data() {
     QTest::newRow("start, then stop") << 10 << QStringList{"BtnStart", "BtnStop"} << QList<int>{10, 1, 0, 0};
     QTest::newRow("forward, then the player (no handler)")
         << 0 << QStringList{"BtnForward"} << QList<int>{0, 0, 0, 1};
-    QTest::newRow("forward, then the bar") << 0 << QStringList{"BtnForward", "Panel4"} << QList<int>{0, 0, 0, 0};
-    QTest::newRow("backward, then forward") << 0 << QStringList{"BtnBackward", "BtnForward"}
-                                            << QList<int>{0, 0, 0, 1};
+    QTest::newRow("forward, then the bar")
+        << 0 << QStringList{"BtnForward", "Panel4"} << QList<int>{0, 0, 0, 0};
+    QTest::newRow("backward, then forward")
+        << 0 << QStringList{"BtnBackward", "BtnForward"} << QList<int>{0, 0, 0, 1};
     QTest::newRow("start, then the list") << 10 << QStringList{"BtnStart", "lvw"} << QList<int>{10, 0, 0, 0};
-    QTest::newRow("stop, then the sound button") << 0 << QStringList{"BtnStop", "BtnSound"}
-                                                 << QList<int>{0, 0, 0, 0};
-    QTest::newRow("start, then the label strip") << 0 << QStringList{"BtnStart", "Panel5"}
-                                                 << QList<int>{0, 0, 0, 0};
-    QTest::newRow("backward, then the tree") << 0 << QStringList{"BtnBackward", "TreeDirectory"}
-                                             << QList<int>{0, 0, 0, 0};
+    QTest::newRow("stop, then the sound button")
+        << 0 << QStringList{"BtnStop", "BtnSound"} << QList<int>{0, 0, 0, 0};
+    QTest::newRow("start, then the label strip")
+        << 0 << QStringList{"BtnStart", "Panel5"} << QList<int>{0, 0, 0, 0};
+    QTest::newRow("backward, then the tree")
+        << 0 << QStringList{"BtnBackward", "TreeDirectory"} << QList<int>{0, 0, 0, 0};
 }
 
 void TestMainFormPlayer::hover() {
     QFETCH(int, startTag);
     QFETCH(QStringList, moves);
     QFETCH(QList<int>, tags);
-    const std::map<QString, Handler> handlers = {
-        {"BtnStart", &TForm1::BtnStartMouseMove},     {"BtnStop", &TForm1::BtnStopMouseMove},
-        {"BtnBackward", &TForm1::BtnBackwardMouseMove}, {"BtnForward", &TForm1::BtnForwardMouseMove},
-        {"BtnSound", &TForm1::BtnSoundMouseMove},     {"Panel4", &TForm1::Panel4MouseMove},
-        {"Panel5", &TForm1::Panel5MouseMove},         {"lvw", &TForm1::lvwMouseMove},
-        {"TreeDirectory", &TForm1::TreeDirectoryMouseMove}};
+    const std::map<QString, Handler> handlers = {{"BtnStart", &TForm1::BtnStartMouseMove},
+                                                 {"BtnStop", &TForm1::BtnStopMouseMove},
+                                                 {"BtnBackward", &TForm1::BtnBackwardMouseMove},
+                                                 {"BtnForward", &TForm1::BtnForwardMouseMove},
+                                                 {"BtnSound", &TForm1::BtnSoundMouseMove},
+                                                 {"Panel4", &TForm1::Panel4MouseMove},
+                                                 {"Panel5", &TForm1::Panel5MouseMove},
+                                                 {"lvw", &TForm1::lvwMouseMove},
+                                                 {"TreeDirectory", &TForm1::TreeDirectoryMouseMove}};
     TForm1& f = load(100);
     if (startTag == 10)
         f.MnuPlayClick();
@@ -323,8 +329,9 @@ void TestMainFormPlayer::hover() {
 
 void TestMainFormPlayer::controlMenuFollowsSelection() {
     TForm1& f = load(100);
-    const QList<QAction*> items{f.MnuPlay,     f.MnuStop,       f.MnuRewind, f.MnuStepForward, f.MnuStepBackward,
-                                f.MnuFullScreen, f.MnuFitWindow, f.MnuZoomIn, f.MnuZoomOut};
+    const QList<QAction*> items{f.MnuPlay,        f.MnuStop,         f.MnuRewind,
+                                f.MnuStepForward, f.MnuStepBackward, f.MnuFullScreen,
+                                f.MnuFitWindow,   f.MnuZoomIn,       f.MnuZoomOut};
     emit f.MnuControl->aboutToShow();
     for (QAction* item : items)
         QVERIFY2(!item->isEnabled(), qPrintable(item->objectName()));
