@@ -1,4 +1,611 @@
+#include "EngineTestUtil.h"
+#include "player/SwfText.h"
+
 #include <QtTest>
-class T : public QObject { Q_OBJECT };
-QTEST_MAIN(T)
+
+using namespace swfw;
+
+namespace {
+
+const QColor kRed(255, 0, 0), kBlue(0, 0, 255), kGreen(0, 255, 0), kWhite(255, 255, 255), kBlack(0, 0, 0);
+
+// A 100 x 100 pixel movie on white showing one shape at depth 1.
+std::unique_ptr<SwfPlayer> single(const Shape& shape, int version = 3, bool winding = false,
+                                  const QTransform& m = {})
+{
+    Movie movie;
+    movie.background(kWhite);
+    movie.place(1, movie.defineShape(shape, version, winding), m).showFrame();
+    return load(movie);
+}
+
+Line line(int width, const QColor& c)
+{
+    Line l;
+    l.width = width;
+    l.color = c;
+    return l;
+}
+
+// Red to blue across the movie's width (2000 twips).
+Gradient redToBlue(int spread = 0, int interpolation = 0)
+{
+    Gradient g;
+    g.stops = {{0, kRed}, {255, kBlue}};
+    g.spread = spread;
+    g.interpolation = interpolation;
+    return g;
+}
+
+QTransform gradientOver(double from, double to)
+{
+    const double scale = (to - from) / 32768.0;
+    return QTransform(scale, 0, 0, scale, (from + to) / 2, (from + to) / 2);
+}
+
+} // namespace
+
+class TestSwfRender : public QObject {
+    Q_OBJECT
+
+private slots:
+    void edgeModel_data();
+    void edgeModel();
+    void curvesAndAntialiasing();
+    void windingRule();
+    void lines();
+    void lineStyle2();
+    void gradients_data();
+    void gradients();
+    void bitmapFills();
+    void colourTransforms();
+    void transforms();
+    void masks();
+    void sprites();
+    void morphShapes_data();
+    void morphShapes();
+    void glyphText_data();
+    void glyphText();
+    void editText();
+    void htmlText_data();
+    void htmlText();
+    void buttons();
+    void deviceTransform();
+};
+
+void TestSwfRender::edgeModel_data()
+{
+    QTest::addColumn<int>("variant");
+    QTest::newRow("interiors on fillStyle1") << 0;
+    QTest::newRow("interiors on fillStyle0") << 1;
+    QTest::newRow("edges in scattered order") << 2;
+}
+
+void TestSwfRender::edgeModel()
+{
+    // Left square red, right square blue, sharing the edge x = 1000; below them a red ring around a hole.
+    QFETCH(int, variant);
+    Shape s;
+    s.fills = {Fill::solid(kRed), Fill::solid(kBlue)};
+    if (variant == 0) {
+        s.moveTo(1000, 0).fill0(2).fill1(1).lineTo(1000, 1000);
+        s.fill0(0).fill1(1).lineTo(0, 1000).lineTo(0, 0).lineTo(1000, 0);
+        s.fill1(2).lineTo(2000, 0).lineTo(2000, 1000).lineTo(1000, 1000);
+    } else if (variant == 1) {
+        // The same regions walked the other way round.
+        s.moveTo(1000, 1000).fill0(1).fill1(2).lineTo(1000, 0);
+        s.fill0(1).fill1(0).lineTo(0, 0).lineTo(0, 1000).lineTo(1000, 1000);
+        s.moveTo(1000, 0).fill0(2).fill1(0).lineTo(1000, 1000).lineTo(2000, 1000).lineTo(2000, 0).lineTo(1000, 0);
+    } else {
+        s.moveTo(2000, 0).fill0(0).fill1(2).lineTo(2000, 1000);
+        s.moveTo(0, 0).fill0(0).fill1(1).lineTo(1000, 0);
+        s.moveTo(1000, 1000).fill0(0).fill1(2).lineTo(1000, 1000);
+        s.moveTo(1000, 0).fill0(2).fill1(1).lineTo(1000, 1000);
+        s.moveTo(0, 1000).fill0(0).fill1(1).lineTo(0, 0);
+        s.moveTo(1000, 0).fill0(0).fill1(2).lineTo(2000, 0);
+        s.moveTo(2000, 1000).fill0(0).fill1(2).lineTo(1000, 1000);
+        s.moveTo(1000, 1000).fill0(0).fill1(1).lineTo(0, 1000);
+    }
+    // Ring: outer square 200..1800 x 1200..1800, hole 600..1400 x 1400..1600.
+    s.moveTo(200, 1200).fill0(0).fill1(1).lineTo(1800, 1200).lineTo(1800, 1800).lineTo(200, 1800).lineTo(200, 1200);
+    s.moveTo(600, 1400).fill0(1).fill1(0).lineTo(1400, 1400).lineTo(1400, 1600).lineTo(600, 1600).lineTo(600, 1400);
+    auto player = single(s);
+    QVERIFY(player);
+    const QImage image = renderFrame(*player);
+    QCOMPARE_PIXEL(image, 25, 25, kRed);
+    QCOMPARE_PIXEL(image, 75, 25, kBlue);
+    QCOMPARE_PIXEL(image, 48, 25, kRed);
+    QCOMPARE_PIXEL(image, 51, 25, kBlue);
+    QCOMPARE_PIXEL(image, 20, 75, kRed);
+    QCOMPARE_PIXEL(image, 50, 75, kWhite); // the hole
+    QCOMPARE_PIXEL(image, 95, 95, kWhite);
+}
+
+void TestSwfRender::curvesAndAntialiasing()
+{
+    // A circle of radius 800 twips around (1000, 1000) from four curves; a rectangle edge at half a pixel.
+    Shape s;
+    s.fills = {Fill::solid(kBlue), Fill::solid(kRed)};
+    s.moveTo(1800, 1000).fill1(1).curveTo(1800, 1800, 1000, 1800).curveTo(200, 1800, 200, 1000);
+    s.curveTo(200, 200, 1000, 200).curveTo(1800, 200, 1800, 1000);
+    s.fill1(2).rect(QRect(0, 1900, 1010, 100));
+    auto player = single(s);
+    const QImage image = renderFrame(*player);
+    QCOMPARE_PIXEL(image, 50, 50, kBlue);
+    QCOMPARE_PIXEL(image, 50, 15, kBlue);
+    QCOMPARE_PIXEL(image, 15, 15, kWhite); // the corner of the bounding square lies outside the curve
+    QCOMPARE_PIXEL(image, 85, 85, kWhite);
+    QCOMPARE_PIXEL(image, 25, 97, kRed);
+    const QRgb half = image.pixel(50, 97);
+    QVERIFY2(qGreen(half) > 60 && qGreen(half) < 200, describe(half)); // anti-aliased edge
+}
+
+void TestSwfRender::windingRule()
+{
+    // Two overlapping squares walked the same way round, as drawing code writes them.
+    Shape s;
+    s.fills = {Fill::solid(kRed)};
+    s.fill1(1).rect(QRect(0, 0, 1200, 1200)).rect(QRect(800, 800, 1200, 1200));
+    auto evenOdd = single(s, 4, false);
+    auto winding = single(s, 4, true);
+    auto shape3 = single(s, 3);
+    QCOMPARE_PIXEL(renderFrame(*evenOdd), 50, 50, kWhite);
+    QCOMPARE_PIXEL(renderFrame(*shape3), 50, 50, kWhite);
+    QCOMPARE_PIXEL(renderFrame(*winding), 50, 50, kRed);
+    QCOMPARE_PIXEL(renderFrame(*winding), 20, 20, kRed);
+}
+
+void TestSwfRender::lines()
+{
+    Shape s;
+    s.lines = {line(200, kBlue), line(0, kRed)};
+    s.moveTo(200, 1000).line(1).lineTo(1800, 1000);
+    s.moveTo(200, 300).line(2).lineTo(1800, 300); // hairline
+    auto player = single(s);
+    const QImage image = renderFrame(*player);
+    QCOMPARE_PIXEL(image, 50, 50, kBlue);
+    QCOMPARE_PIXEL(image, 50, 46, kBlue);
+    QCOMPARE_PIXEL(image, 50, 42, kWhite);
+    QCOMPARE_PIXEL(image, 50, 58, kWhite);
+    const QRgb hair = image.pixel(50, 15);
+    QVERIFY2(qRed(hair) > 200 && qGreen(hair) < 200, describe(hair));
+}
+
+void TestSwfRender::lineStyle2()
+{
+    // Wide lines ending at x = 1000: a flat cap stops there, a square cap goes on by half the width.
+    Line flat = line(400, kBlue);
+    flat.startCap = flat.endCap = 1;
+    Line square = line(400, kRed);
+    square.startCap = square.endCap = 2;
+    Line filled = line(400, kBlack);
+    filled.fill = Fill::gradientFill(Fill::Linear, gradientOver(0, 2000), redToBlue());
+    Line miter = line(200, kGreen);
+    miter.join = 2;
+    miter.miterLimit = 10;
+    Shape s;
+    s.lines = {flat, square, filled, miter};
+    s.moveTo(200, 300).line(1).lineTo(1000, 300);
+    s.moveTo(200, 800).line(2).lineTo(1000, 800);
+    s.moveTo(0, 1300).line(3).lineTo(2000, 1300);
+    s.moveTo(1300, 1900).line(4).lineTo(1600, 1600).lineTo(1900, 1900);
+    auto player = single(s, 4);
+    const QImage image = renderFrame(*player);
+    QCOMPARE_PIXEL(image, 45, 15, kBlue);
+    QCOMPARE_PIXEL(image, 53, 15, kWhite);
+    QCOMPARE_PIXEL(image, 45, 40, kRed);
+    QCOMPARE_PIXEL(image, 58, 40, kRed);
+    QCOMPARE_PIXEL(image, 62, 40, kWhite);
+    // The gradient-filled line shows the gradient, not its (black) colour.
+    const QRgb left = image.pixel(3, 65), right = image.pixel(97, 65);
+    QVERIFY2(qRed(left) > 200 && qBlue(left) < 60, describe(left));
+    QVERIFY2(qBlue(right) > 200 && qRed(right) < 60, describe(right));
+    // A miter join comes to a point above the corner at (80, 80).
+    QCOMPARE_PIXEL(image, 80, 76, kGreen);
+}
+
+void TestSwfRender::gradients_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("spread");
+    QTest::addColumn<int>("interpolation");
+    QTest::addColumn<double>("focal");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QColor>("expected");
+    const QColor purple(128, 0, 127);
+    // Linear over the whole width.
+    QTest::newRow("linear left") << int(Fill::Linear) << 0 << 0 << 0.0 << QPoint(1, 50) << kRed;
+    QTest::newRow("linear middle") << int(Fill::Linear) << 0 << 0 << 0.0 << QPoint(50, 50) << purple;
+    QTest::newRow("linear right") << int(Fill::Linear) << 0 << 0 << 0.0 << QPoint(98, 50) << kBlue;
+    QTest::newRow("linear RGB middle") << int(Fill::Linear) << 0 << 1 << 0.0 << QPoint(50, 50) << QColor(188, 0, 188);
+    // Over the left quarter only (0..500 twips): what lies beyond depends on the spread mode.
+    QTest::newRow("pad beyond") << int(Fill::Linear) << 0 << 0 << 0.0 << QPoint(62, 50) << kBlue;
+    QTest::newRow("repeat beyond") << int(Fill::Linear) << 2 << 0 << 0.0 << QPoint(31, 50) << QColor(189, 0, 66);
+    QTest::newRow("reflect beyond") << int(Fill::Linear) << 1 << 0 << 0.0 << QPoint(31, 50) << QColor(66, 0, 189);
+    // Radial around the centre with radius 1000 twips.
+    QTest::newRow("radial centre") << int(Fill::Radial) << 0 << 0 << 0.0 << QPoint(50, 50) << kRed;
+    QTest::newRow("radial half way") << int(Fill::Radial) << 0 << 0 << 0.0 << QPoint(75, 50) << purple;
+    QTest::newRow("radial corner") << int(Fill::Radial) << 0 << 0 << 0.0 << QPoint(2, 2) << kBlue;
+    QTest::newRow("focal point") << int(Fill::Focal) << 0 << 0 << 0.8 << QPoint(90, 50) << kRed;
+    QTest::newRow("focal far side") << int(Fill::Focal) << 0 << 0 << 0.8 << QPoint(10, 50) << QColor(26, 0, 229);
+}
+
+void TestSwfRender::gradients()
+{
+    QFETCH(int, type);
+    QFETCH(int, spread);
+    QFETCH(int, interpolation);
+    QFETCH(double, focal);
+    QFETCH(QPoint, at);
+    QFETCH(QColor, expected);
+    const bool quarter = QByteArray(QTest::currentDataTag()).contains("beyond");
+    Gradient g = redToBlue(spread, interpolation);
+    g.focal = focal;
+    Shape s;
+    s.fills = {Fill::gradientFill(Fill::Type(type), quarter ? gradientOver(0, 500) : gradientOver(0, 2000), g)};
+    s.fill1(1).rect(QRect(0, 0, 2000, 2000));
+    auto player = single(s, 4);
+    const QImage image = renderFrame(*player);
+    const QRgb actual = image.pixel(at);
+    QVERIFY2(near(actual, expected.rgba(), 14), describe(actual) + " expected " + describe(expected.rgba()));
+}
+
+void TestSwfRender::bitmapFills()
+{
+    // A 2 x 2 bitmap (red green / blue white), each bitmap pixel 10 movie pixels wide.
+    QImage bitmap(2, 2, QImage::Format_ARGB32);
+    bitmap.setPixel(0, 0, kRed.rgba());
+    bitmap.setPixel(1, 0, kGreen.rgba());
+    bitmap.setPixel(0, 1, kBlue.rgba());
+    bitmap.setPixel(1, 1, QColor(255, 255, 255, 255).rgba());
+    Movie movie;
+    movie.background(QColor(0, 0, 0));
+    const int id = movie.defineBitmap(bitmap);
+    const QTransform scale = QTransform::fromScale(200, 200);
+    Shape clippedHard, repeating, smooth;
+    clippedHard.fills = {Fill::bitmap(id, scale, Fill::ClippedBitmapHard)};
+    clippedHard.fill1(1).rect(QRect(0, 0, 400, 400));
+    repeating.fills = {Fill::bitmap(id, QTransform(200, 0, 0, 200, 0, 600), Fill::RepeatBitmapHard)};
+    repeating.fill1(1).rect(QRect(0, 600, 800, 400));
+    smooth.fills = {Fill::bitmap(id, QTransform(200, 0, 0, 200, 1000, 0), Fill::ClippedBitmap)};
+    smooth.fill1(1).rect(QRect(1000, 0, 400, 400));
+    movie.place(1, movie.defineShape(clippedHard)).place(2, movie.defineShape(repeating));
+    movie.place(3, movie.defineShape(smooth));
+    Place tinted;
+    tinted.depth = 4;
+    tinted.characterId = movie.defineShape(clippedHard);
+    tinted.matrix = QTransform::fromTranslate(0, 1200);
+    CxForm noRed;
+    noRed.mult[0] = 0;
+    tinted.cxform = noRed;
+    movie.place(tinted).showFrame();
+    auto player = load(movie);
+    const QImage image = renderFrame(*player);
+    QCOMPARE_PIXEL(image, 5, 5, kRed);
+    QCOMPARE_PIXEL(image, 15, 5, kGreen);
+    QCOMPARE_PIXEL(image, 5, 15, kBlue);
+    QCOMPARE_PIXEL(image, 15, 15, kWhite);
+    QCOMPARE_PIXEL(image, 9, 5, kRed); // not smoothed: hard edge between red and green
+    QCOMPARE_PIXEL(image, 25, 35, kRed); // repeats to the right
+    QCOMPARE_PIXEL(image, 35, 45, kWhite);
+    QVERIFY2(qRed(image.pixel(55, 5)) > 200, describe(image.pixel(55, 5)));
+    const QRgb blended = image.pixel(59, 5); // smoothed: red blends into green near the border
+    QVERIFY2(qGreen(blended) > 20 && qRed(blended) > 20, describe(blended));
+    QCOMPARE_PIXEL(image, 5, 65, QColor(0, 0, 0));    // red taken out by the colour transform
+    QCOMPARE_PIXEL(image, 15, 75, QColor(0, 255, 255)); // white without red
+}
+
+void TestSwfRender::colourTransforms()
+{
+    Movie movie;
+    movie.background(kWhite);
+    Shape s;
+    s.fills = {Fill::solid(kRed)};
+    s.fill1(1).rect(QRect(0, 0, 400, 400));
+    const int red = movie.defineShape(s);
+    Place half;
+    half.depth = 1;
+    half.characterId = red;
+    half.cxform = CxForm::alpha(128);
+    movie.place(half);
+    Place swap;
+    swap.depth = 2;
+    swap.characterId = red;
+    swap.matrix = QTransform::fromTranslate(500, 0);
+    CxForm toBlue;
+    toBlue.mult[0] = 0;
+    toBlue.add[2] = 255;
+    swap.cxform = toBlue;
+    movie.place(swap);
+    // A sprite at half alpha holding the red square with its blue swap: the two transforms combine.
+    Timeline inner;
+    Place innerPlace = swap;
+    innerPlace.depth = 1;
+    innerPlace.matrix = QTransform();
+    inner.place(innerPlace).showFrame();
+    Place outer;
+    outer.depth = 3;
+    outer.characterId = movie.defineSprite(inner);
+    outer.matrix = QTransform::fromTranslate(1000, 0);
+    outer.cxform = CxForm::alpha(128);
+    movie.place(outer);
+    Place old;
+    old.version = 1;
+    old.depth = 4;
+    old.characterId = red;
+    old.matrix = QTransform::fromTranslate(1500, 0);
+    CxForm green;
+    green.mult[0] = 0;
+    green.add[1] = 200;
+    old.cxform = green;
+    movie.place(old).showFrame();
+    auto player = load(movie);
+    const QImage image = renderFrame(*player);
+    QCOMPARE_PIXEL(image, 10, 10, QColor(255, 127, 127));
+    QCOMPARE_PIXEL(image, 35, 10, kBlue);
+    QCOMPARE_PIXEL(image, 60, 10, QColor(127, 127, 255));
+    QCOMPARE_PIXEL(image, 85, 10, QColor(0, 200, 0));
+}
+
+void TestSwfRender::transforms()
+{
+    Shape s;
+    s.fills = {Fill::solid(kRed)};
+    s.fill1(1).rect(QRect(0, 0, 400, 200));
+    // Rotated a quarter turn clockwise about the origin, then moved to (1000, 1000): x 800..1000, y 1000..1400.
+    auto player = single(s, 3, false, QTransform(0, 1, -1, 0, 1000, 1000));
+    QImage image = renderFrame(*player);
+    QCOMPARE_PIXEL(image, 45, 60, kRed);
+    QCOMPARE_PIXEL(image, 55, 52, kWhite);
+    QCOMPARE_PIXEL(image, 45, 75, kWhite);
+    // Scaled by 3 and 2 with a shear.
+    player = single(s, 3, false, QTransform(3, 0, 0.5, 2, 0, 0));
+    image = renderFrame(*player);
+    QCOMPARE_PIXEL(image, 55, 5, kRed);
+    QCOMPARE_PIXEL(image, 1, 18, kWhite); // the shear moved the lower left corner right
+    QCOMPARE_PIXEL(image, 65, 5, kWhite);
+}
+
+void TestSwfRender::masks()
+{
+    Movie movie;
+    movie.background(kWhite);
+    Shape left, full, dot;
+    left.fills = {Fill::solid(kGreen)};
+    left.fill1(1).rect(QRect(0, 0, 1000, 2000));
+    full.fills = {Fill::solid(kBlue)};
+    full.fill1(1).rect(QRect(0, 0, 2000, 1000));
+    dot.fills = {Fill::solid(kRed)};
+    dot.fill1(1).rect(QRect(1400, 1400, 400, 400));
+    const int leftId = movie.defineShape(left), fullId = movie.defineShape(full), dotId = movie.defineShape(dot);
+    // The mask at depth 2 clips depths 3..4; depth 5 is drawn whole; a sprite mask clips depth 7.
+    Place mask;
+    mask.depth = 2;
+    mask.characterId = leftId;
+    mask.clipDepth = 4;
+    movie.place(mask).place(3, fullId).place(5, dotId);
+    Timeline maskSprite;
+    maskSprite.place(1, dotId).showFrame();
+    Place spriteMask;
+    spriteMask.depth = 6;
+    spriteMask.characterId = movie.defineSprite(maskSprite);
+    spriteMask.clipDepth = 7;
+    spriteMask.matrix = QTransform::fromTranslate(-1400, 0);
+    movie.place(spriteMask);
+    movie.place(7, fullId, QTransform::fromTranslate(0, 1000)).showFrame();
+    auto player = load(movie);
+    const QImage image = renderFrame(*player);
+    QCOMPARE_PIXEL(image, 25, 25, kBlue);  // masked object inside the mask
+    QCOMPARE_PIXEL(image, 75, 25, kWhite); // ... and outside it
+    QCOMPARE_PIXEL(image, 80, 80, kRed);   // beyond the clip depth: not masked
+    QCOMPARE_PIXEL(image, 10, 80, kBlue);  // inside the sprite mask (x 0..400, y 1400..1800)
+    QCOMPARE_PIXEL(image, 30, 80, kWhite);
+    QCOMPARE_PIXEL(image, 10, 60, kWhite);
+}
+
+void TestSwfRender::sprites()
+{
+    Movie movie;
+    movie.background(kWhite);
+    Shape s;
+    s.fills = {Fill::solid(kRed)};
+    s.fill1(1).rect(QRect(0, 0, 200, 200));
+    const int square = movie.defineShape(s);
+    Timeline inner;
+    inner.place(1, square, QTransform::fromScale(2, 2)).showFrame();
+    const int innerId = movie.defineSprite(inner);
+    Timeline outer;
+    outer.place(1, innerId, QTransform::fromTranslate(1000, 0)).showFrame();
+    movie.place(1, movie.defineSprite(outer), QTransform::fromTranslate(0, 1000)).showFrame();
+    auto player = load(movie);
+    const QImage image = renderFrame(*player);
+    QCOMPARE_PIXEL(image, 60, 60, kRed);
+    QCOMPARE_PIXEL(image, 70, 60, kWhite);
+    QCOMPARE_PIXEL(image, 40, 60, kWhite);
+}
+
+void TestSwfRender::morphShapes_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<int>("ratio");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QColor>("expected");
+    QTest::addColumn<QPoint>("empty");
+    for (int version : {1, 2}) {
+        const QByteArray v = "v" + QByteArray::number(version) + " ";
+        QTest::newRow(v + "start") << version << 0 << QPoint(10, 10) << kRed << QPoint(70, 10);
+        QTest::newRow(v + "middle") << version << 32768 << QPoint(40, 10) << QColor(127, 0, 128) << QPoint(10, 10);
+        QTest::newRow(v + "end") << version << 65535 << QPoint(70, 10) << kBlue << QPoint(10, 10);
+    }
+}
+
+void TestSwfRender::morphShapes()
+{
+    // A red square at x 0..400 becomes a blue one at x 1200..1600; its lower edge is straight at the start
+    // and curved at the end.
+    QFETCH(int, version);
+    QFETCH(int, ratio);
+    QFETCH(QPoint, at);
+    QFETCH(QColor, expected);
+    QFETCH(QPoint, empty);
+    Movie movie;
+    movie.background(kWhite);
+    MorphShape m;
+    m.version = version;
+    m.fills = {{Fill::solid(kRed), Fill::solid(kBlue)}};
+    Line a = line(20, kBlack), b = line(60, kBlack);
+    m.lines = {{a, b}};
+    m.start.fill1(1).line(1).moveTo(0, 0).lineTo(400, 0).lineTo(400, 400).lineTo(0, 400).lineTo(0, 0);
+    m.end.moveTo(1200, 0).lineTo(1600, 0).lineTo(1600, 400).curveTo(1400, 800, 1200, 400).lineTo(1200, 0);
+    Place p;
+    p.characterId = movie.defineMorph(m);
+    p.ratio = ratio;
+    movie.place(p).showFrame();
+    auto player = load(movie);
+    const QImage image = renderFrame(*player);
+    QCOMPARE_PIXEL(image, at.x(), at.y(), expected);
+    QCOMPARE_PIXEL(image, empty.x(), empty.y(), kWhite);
+    if (ratio == 65535)
+        QCOMPARE_PIXEL(image, 70, 27, kBlue); // inside the bulge of the curved edge
+}
+
+void TestSwfRender::glyphText_data()
+{
+    QTest::addColumn<int>("fontTag");
+    QTest::addColumn<int>("textTag");
+    QTest::newRow("DefineFont, DefineText") << 10 << 11;
+    QTest::newRow("DefineFont2, DefineText2") << 48 << 33;
+    QTest::newRow("DefineFont3, DefineText") << 75 << 11;
+}
+
+void TestSwfRender::glyphText()
+{
+    QFETCH(int, fontTag);
+    QFETCH(int, textTag);
+    const int em = fontTag == 75 ? 20480 : 1024;
+    // Glyph 0: a full em square above the baseline; glyph 1: its lower half.
+    Shape square, lower;
+    square.fill1(1).rect(QRect(0, -em, em, em));
+    lower.fill1(1).rect(QRect(0, -em / 2, em, em / 2));
+    Movie movie;
+    movie.background(kWhite);
+    const int font = movie.defineFont(fontTag, {square, lower}, "Test");
+    // 400 twips high: 20 pixel glyphs. Baseline at y 60 px, first glyph at x 10 px, then 30 px further.
+    TextRecord first{font, 400, QColor(kBlue), 200, 1200, {{0, 600}, {1, 600}}};
+    TextRecord second{std::nullopt, 0, QColor(kRed), std::nullopt, 1800, {{0, 0}}};
+    const int text = movie.defineText(textTag, QRect(0, 0, 2000, 2000), QTransform(), {first, second});
+    movie.place(1, text).showFrame();
+    auto player = load(movie);
+    const QImage image = renderFrame(*player);
+    QCOMPARE_PIXEL(image, 20, 45, kBlue);
+    QCOMPARE_PIXEL(image, 50, 55, kBlue);
+    QCOMPARE_PIXEL(image, 50, 45, kWhite); // upper half of the second glyph is empty
+    QCOMPARE_PIXEL(image, 35, 50, kWhite); // between the glyphs
+    QCOMPARE_PIXEL(image, 80, 80, kRed);   // next record: new colour and y, x goes on after the second glyph
+    QCOMPARE_PIXEL(image, 20, 80, kWhite);
+}
+
+void TestSwfRender::editText()
+{
+    auto inkColumns = [](const QImage& image, const QColor& colour) {
+        int left = 0, right = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (near(image.pixel(x, y), colour.rgba(), 90))
+                    (x < image.width() / 2 ? left : right)++;
+        return std::make_pair(left, right);
+    };
+    for (int align : {0, 1}) {
+        Movie movie(200, 60);
+        movie.background(kWhite);
+        EditText t;
+        t.bounds = QRect(0, 0, 4000, 1200);
+        t.height = 400;
+        t.color = kBlue;
+        t.align = align;
+        t.text = "MMMM";
+        movie.place(1, movie.defineEditText(t)).showFrame();
+        auto player = load(movie);
+        const auto [left, right] = inkColumns(renderFrame(*player), kBlue);
+        QVERIFY2(left + right > 20, "no text drawn");
+        if (align == 0)
+            QVERIFY(left > 0 && right == 0);
+        else
+            QVERIFY(right > 0 && left == 0);
+    }
+    // Text is clipped to the field's bounds.
+    Movie movie(200, 60);
+    movie.background(kWhite);
+    EditText t;
+    t.bounds = QRect(0, 0, 600, 1200);
+    t.height = 400;
+    t.color = kBlue;
+    t.text = "MMMMMMMMMMMMMMMMMMMM";
+    movie.place(1, movie.defineEditText(t)).showFrame();
+    auto player = load(movie);
+    const QImage image = renderFrame(*player);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 31; x < image.width(); ++x)
+            QVERIFY(image.pixel(x, y) == kWhite.rgba());
+}
+
+void TestSwfRender::htmlText_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("plain");
+    QTest::newRow("tags") << "<p align=\"left\"><font face=\"Arial\" size=\"12\">Hi <b>there</b></font></p>"
+                          << "Hi there";
+    QTest::newRow("paragraphs and breaks") << "<p>one</p><p>two<br/>three</p>" << "one\ntwo\nthree";
+    QTest::newRow("entities") << "a &lt;b&gt; &amp; &quot;c&quot; &#65;&#x42; &bogus;" << "a <b> & \"c\" AB &bogus;";
+    QTest::newRow("unclosed tag") << "text <b" << "text ";
+}
+
+void TestSwfRender::htmlText()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, plain);
+    QCOMPARE(SwfHtmlToPlainText(html), plain);
+}
+
+void TestSwfRender::buttons()
+{
+    Movie movie;
+    movie.background(kWhite);
+    Shape red, blue;
+    red.fills = {Fill::solid(kRed)};
+    red.fill1(1).rect(QRect(0, 0, 400, 400));
+    blue.fills = {Fill::solid(kBlue)};
+    blue.fill1(1).rect(QRect(0, 0, 400, 400));
+    const int redId = movie.defineShape(red), blueId = movie.defineShape(blue);
+    CxForm green;
+    green.mult[0] = 0;
+    green.add[1] = 255;
+    const int button2 = movie.defineButton(2, {ButtonRecord{1, redId, 1, QTransform(), green},
+                                               ButtonRecord{2 | 4 | 8, blueId, 2, QTransform::fromTranslate(500, 0), {}}});
+    const int button1 = movie.defineButton(1, {ButtonRecord{8, blueId, 1, QTransform(), {}},
+                                               ButtonRecord{1 | 2, redId, 2, QTransform::fromTranslate(0, 500), {}}});
+    movie.place(1, button2).place(2, button1, QTransform::fromTranslate(1000, 0)).showFrame();
+    auto player = load(movie);
+    const QImage image = renderFrame(*player);
+    QCOMPARE_PIXEL(image, 10, 10, kGreen); // up state with its colour transform
+    QCOMPARE_PIXEL(image, 35, 10, kWhite); // over/down/hit states are not drawn
+    QCOMPARE_PIXEL(image, 60, 10, kWhite);
+    QCOMPARE_PIXEL(image, 60, 35, kRed);
+}
+
+void TestSwfRender::deviceTransform()
+{
+    Shape s;
+    s.fills = {Fill::solid(kRed)};
+    s.fill1(1).rect(QRect(0, 0, 400, 400));
+    auto player = single(s, 3, false, QTransform::fromTranslate(200, 200));
+    const QImage image = renderFrame(*player, 3.0); // 300 x 300 device pixels
+    QCOMPARE(image.size(), QSize(300, 300));
+    QCOMPARE_PIXEL(image, 35, 35, kRed);
+    QCOMPARE_PIXEL(image, 85, 85, kRed);
+    QCOMPARE_PIXEL(image, 95, 35, kWhite);
+    QCOMPARE_PIXEL(image, 25, 35, kWhite);
+}
+
+QTEST_MAIN(TestSwfRender)
 #include "tst_swfrender.moc"
