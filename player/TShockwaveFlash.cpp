@@ -16,8 +16,8 @@ namespace {
 
 constexpr double MinFrameRate = 1;
 constexpr double MaxFrameRate = 120;
-// A movie file's header holds a 32-bit length, so nothing larger can be a movie.
-constexpr qint64 MaxDownloadBytes = qint64(0xFFFFFFFFu);
+// No larger than the engine accepts from a file.
+constexpr qint64 MaxDownloadBytes = qint64(320) * 1024 * 1024;
 // Beyond this the view would reach coordinates the rasteriser cannot hold.
 constexpr double MinViewScale = 1.0 / 4096;
 constexpr double MaxViewScale = 4096;

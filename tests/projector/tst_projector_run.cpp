@@ -5,11 +5,13 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <optional>
 #include <xcb/xcb.h>
 
 namespace {
 
 struct TopWindow {
+    xcb_window_t id = 0;
     QString title;
     QSize size;
 };
@@ -52,6 +54,7 @@ QList<TopWindow> topWindows() {
             if (!viewable)
                 continue;
             TopWindow w;
+            w.id = children[i];
             w.title = QString::fromUtf8(property(c, children[i], netName));
             if (w.title.isEmpty())
                 w.title = QString::fromLocal8Bit(property(c, children[i], XCB_ATOM_WM_NAME));
@@ -67,11 +70,26 @@ QList<TopWindow> topWindows() {
     return found;
 }
 
-const TopWindow* windowTitled(const QList<TopWindow>& windows, const QString& title) {
-    for (const TopWindow& w : windows)
+std::optional<TopWindow> windowTitled(const QString& title) {
+    for (const TopWindow& w : topWindows())
         if (w.title == title)
-            return &w;
-    return nullptr;
+            return w;
+    return std::nullopt;
+}
+
+// What the close button of a window manager does: asks the program to close the window.
+void askToClose(xcb_window_t window) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    xcb_client_message_event_t event = {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom(c, "WM_PROTOCOLS");
+    event.data.data32[0] = atom(c, "WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+    xcb_disconnect(c);
 }
 
 QByteArray projectorTail(quint32 length) {
@@ -129,27 +147,36 @@ private slots:
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         process.start(path, {});
         QVERIFY(process.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(windowTitled(topWindows(), "Sunset show.exe"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(windowTitled("Sunset show.exe"), 15000);
         QTest::qWait(1500);
         QCOMPARE(process.state(), QProcess::Running);
-        const QList<TopWindow> windows = topWindows();
-        const TopWindow* window = windowTitled(windows, "Sunset show.exe");
+        const std::optional<TopWindow> window = windowTitled("Sunset show.exe");
         QVERIFY(window);
         QCOMPARE(window->size, QSize(320, 240));
-        end(process);
+
+        // Closing the window ends the program.
+        askToClose(window->id);
+        if (!process.waitForFinished(10000))
+            end(process);
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
     }
 
-    // The bare program carries no movie: it says so and waits for the box to be closed.
+    // The bare program carries no movie: it says so, and ends with code 1 once the box is closed.
     void bareProgramReportsNoMovie() {
         const QString path = makeExecutable("bare-projector", program);
         QProcess process;
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         process.start(path, {});
         QVERIFY(process.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(windowTitled(topWindows(), "Velmora"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(windowTitled("Velmora"), 15000);
         QCOMPARE(process.state(), QProcess::Running);
-        QVERIFY(!windowTitled(topWindows(), "bare-projector"));
-        end(process);
+        QVERIFY(!windowTitled("bare-projector"));
+        askToClose(windowTitled("Velmora")->id);
+        if (!process.waitForFinished(10000))
+            end(process);
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
     }
 };
 
