@@ -9,8 +9,18 @@
 namespace {
 
 enum Action {
-    NextFrame = 0x04, PreviousFrame = 0x05, Play = 0x06, Stop = 0x07, Pop = 0x17, SetTarget2 = 0x20,
-    GotoFrame = 0x81, ConstantPool = 0x88, SetTarget = 0x8B, GotoLabel = 0x8C, Push = 0x96, GotoFrame2 = 0x9F,
+    NextFrame = 0x04,
+    PreviousFrame = 0x05,
+    Play = 0x06,
+    Stop = 0x07,
+    Pop = 0x17,
+    SetTarget2 = 0x20,
+    GotoFrame = 0x81,
+    ConstantPool = 0x88,
+    SetTarget = 0x8B,
+    GotoLabel = 0x8C,
+    Push = 0x96,
+    GotoFrame2 = 0x9F,
 };
 
 struct Value {
@@ -25,8 +35,7 @@ struct Value {
 // The stack only has to serve GotoFrame2; values of other actions are not modelled.
 constexpr size_t kMaxStack = 4096;
 
-double readDouble(SwfReader& r)
-{
+double readDouble(SwfReader& r) {
     // SWF stores a double as two little-endian 32-bit halves, the high half first.
     const quint64 hi = r.u32();
     const quint64 lo = r.u32();
@@ -36,8 +45,7 @@ double readDouble(SwfReader& r)
     return d;
 }
 
-void readPush(SwfReader& r, const std::vector<QByteArray>& pool, std::vector<Value>& stack)
-{
+void readPush(SwfReader& r, const std::vector<QByteArray>& pool, std::vector<Value>& stack) {
     while (r.ok() && !r.atEnd()) {
         Value v;
         const quint8 type = r.u8();
@@ -65,7 +73,7 @@ void readPush(SwfReader& r, const std::vector<QByteArray>& pool, std::vector<Val
         case 7:
             v = Value::of(double(qint32(r.u32())));
             break;
-        case 8: // constant pool entry, 8-bit index
+        case 8:   // constant pool entry, 8-bit index
         case 9: { // 16-bit index
             const size_t index = type == 8 ? r.u8() : r.u16();
             if (index < pool.size())
@@ -85,8 +93,7 @@ void readPush(SwfReader& r, const std::vector<QByteArray>& pool, std::vector<Val
 
 } // namespace
 
-void RunSwfActions(QByteArrayView actions, SwfActionTarget& target)
-{
+void RunSwfActions(QByteArrayView actions, SwfActionTarget& target) {
     SwfReader r(actions);
     std::vector<Value> stack;
     std::vector<QByteArray> pool;

@@ -16,18 +16,42 @@ namespace {
 constexpr qint64 kMaxMovieBytes = qint64(256) * 1024 * 1024;
 
 enum Tag {
-    End = 0, ShowFrame = 1, DefineShape = 2, PlaceObject = 4, RemoveObject = 5, DefineBits = 6,
-    DefineButton = 7, JpegTables = 8, SetBackgroundColor = 9, DefineFont = 10, DefineText = 11, DoAction = 12,
-    DefineBitsLossless = 20, DefineBitsJpeg2 = 21, DefineShape2 = 22, PlaceObject2 = 26, RemoveObject2 = 28,
-    DefineShape3 = 32, DefineText2 = 33, DefineButton2 = 34, DefineBitsJpeg3 = 35, DefineBitsLossless2 = 36,
-    DefineEditText = 37, DefineSprite = 39, FrameLabel = 43, DefineMorphShape = 46, DefineFont2 = 48,
-    PlaceObject3 = 70, DefineFont3 = 75, DefineShape4 = 83, DefineMorphShape2 = 84, DefineBitsJpeg4 = 90,
+    End = 0,
+    ShowFrame = 1,
+    DefineShape = 2,
+    PlaceObject = 4,
+    RemoveObject = 5,
+    DefineBits = 6,
+    DefineButton = 7,
+    JpegTables = 8,
+    SetBackgroundColor = 9,
+    DefineFont = 10,
+    DefineText = 11,
+    DoAction = 12,
+    DefineBitsLossless = 20,
+    DefineBitsJpeg2 = 21,
+    DefineShape2 = 22,
+    PlaceObject2 = 26,
+    RemoveObject2 = 28,
+    DefineShape3 = 32,
+    DefineText2 = 33,
+    DefineButton2 = 34,
+    DefineBitsJpeg3 = 35,
+    DefineBitsLossless2 = 36,
+    DefineEditText = 37,
+    DefineSprite = 39,
+    FrameLabel = 43,
+    DefineMorphShape = 46,
+    DefineFont2 = 48,
+    PlaceObject3 = 70,
+    DefineFont3 = 75,
+    DefineShape4 = 83,
+    DefineMorphShape2 = 84,
+    DefineBitsJpeg4 = 90,
 };
 
 // Grows `out` as the decoder produces data, so a claimed size alone never decides an allocation.
-template <typename Step>
-QByteArray inflateGrowing(qint64 limit, Step step)
-{
+template <typename Step> QByteArray inflateGrowing(qint64 limit, Step step) {
     QByteArray out;
     qint64 produced = 0;
     while (produced < limit) {
@@ -45,8 +69,7 @@ QByteArray inflateGrowing(qint64 limit, Step step)
     return out;
 }
 
-QByteArray inflateZlib(QByteArrayView in, qint64 limit)
-{
+QByteArray inflateZlib(QByteArrayView in, qint64 limit) {
     z_stream zs;
     std::memset(&zs, 0, sizeof zs);
     if (inflateInit(&zs) != Z_OK)
@@ -70,15 +93,15 @@ QByteArray inflateZlib(QByteArrayView in, qint64 limit)
 }
 
 // SWF's LZMA layout: 4-byte compressed length (not trusted), 5 bytes of LZMA properties, raw LZMA data.
-QByteArray inflateLzma(QByteArrayView in, qint64 limit)
-{
+QByteArray inflateLzma(QByteArrayView in, qint64 limit) {
     if (in.size() < 9)
         return {};
     lzma_filter filters[2];
     filters[0].id = LZMA_FILTER_LZMA1;
     filters[0].options = nullptr;
     filters[1].id = LZMA_VLI_UNKNOWN;
-    if (lzma_properties_decode(&filters[0], nullptr, reinterpret_cast<const uint8_t*>(in.data()) + 4, 5) != LZMA_OK)
+    if (lzma_properties_decode(&filters[0], nullptr, reinterpret_cast<const uint8_t*>(in.data()) + 4, 5) !=
+        LZMA_OK)
         return {};
     auto* options = static_cast<lzma_options_lzma*>(filters[0].options);
     // The dictionary never needs to be larger than the output.
@@ -106,15 +129,22 @@ QByteArray inflateLzma(QByteArrayView in, qint64 limit)
     return out;
 }
 
-void skipFilters(SwfReader& r)
-{
+void skipFilters(SwfReader& r) {
     const int count = r.u8();
     for (int i = 0; i < count && r.ok(); ++i) {
         switch (r.u8()) {
-        case 0: r.skip(23); break; // drop shadow
-        case 1: r.skip(9); break;  // blur
-        case 2: r.skip(15); break; // glow
-        case 3: r.skip(27); break; // bevel
+        case 0:
+            r.skip(23);
+            break; // drop shadow
+        case 1:
+            r.skip(9);
+            break; // blur
+        case 2:
+            r.skip(15);
+            break; // glow
+        case 3:
+            r.skip(27);
+            break; // bevel
         case 4:
         case 7: { // gradient glow / gradient bevel
             const int colors = r.u8();
@@ -126,15 +156,18 @@ void skipFilters(SwfReader& r)
             r.skip(8 + qint64(x) * y * 4 + 5);
             break;
         }
-        case 6: r.skip(80); break; // colour matrix
-        default: r.setBad(); break;
+        case 6:
+            r.skip(80);
+            break; // colour matrix
+        default:
+            r.setBad();
+            break;
         }
     }
 }
 
 // `valid` is false when the tag is cut short: such a placement is skipped.
-SwfPlaceOp readPlaceObject(int code, QByteArrayView body, bool* valid)
-{
+SwfPlaceOp readPlaceObject(int code, QByteArrayView body, bool* valid) {
     SwfReader r(body);
     SwfPlaceOp op;
     if (code == PlaceObject) {
@@ -178,8 +211,7 @@ SwfPlaceOp readPlaceObject(int code, QByteArrayView body, bool* valid)
     return op;
 }
 
-SwfButton readButton(int code, SwfReader& r)
-{
+SwfButton readButton(int code, SwfReader& r) {
     SwfButton button;
     if (code == DefineButton2) {
         r.u8();
@@ -205,20 +237,19 @@ SwfButton readButton(int code, SwfReader& r)
         if (flags & 0x01)
             button.upState.push_back(rec);
     }
-    std::stable_sort(button.upState.begin(), button.upState.end(),
-                     [](const SwfButton::Record& a, const SwfButton::Record& b) { return a.depth < b.depth; });
+    std::stable_sort(
+        button.upState.begin(), button.upState.end(),
+        [](const SwfButton::Record& a, const SwfButton::Record& b) { return a.depth < b.depth; });
     return button;
 }
 
-QString tr(const char* text)
-{
+QString tr(const char* text) {
     return QCoreApplication::translate("SwfMovie", text);
 }
 
 } // namespace
 
-int SwfTimeline::frameOfLabel(const QByteArray& label) const
-{
+int SwfTimeline::frameOfLabel(const QByteArray& label) const {
     for (const auto& [name, frame] : labels)
         if (name == label)
             return frame;
@@ -228,8 +259,7 @@ int SwfTimeline::frameOfLabel(const QByteArray& label) const
     return -1;
 }
 
-std::unique_ptr<SwfMovie> SwfMovie::parse(const QByteArray& bytes, QString* error)
-{
+std::unique_ptr<SwfMovie> SwfMovie::parse(const QByteArray& bytes, QString* error) {
     auto fail = [error](const QString& why) {
         if (error)
             *error = why;
@@ -270,8 +300,7 @@ std::unique_ptr<SwfMovie> SwfMovie::parse(const QByteArray& bytes, QString* erro
     return movie;
 }
 
-void SwfMovie::readTags(QByteArrayView data, SwfTimeline& timeline, bool topLevel)
-{
+void SwfMovie::readTags(QByteArrayView data, SwfTimeline& timeline, bool topLevel) {
     SwfReader r(data);
     int frame = 0;
     auto currentFrame = [&]() -> SwfFrame* {
@@ -353,14 +382,12 @@ void SwfMovie::readTags(QByteArrayView data, SwfTimeline& timeline, bool topLeve
     }
 }
 
-bool SwfMovie::claim(quint16 id, Kind kind)
-{
+bool SwfMovie::claim(quint16 id, Kind kind) {
     // The first definition of an id wins.
     return m_kinds.emplace(id, kind).second;
 }
 
-void SwfMovie::defineCharacter(int code, QByteArrayView body)
-{
+void SwfMovie::defineCharacter(int code, QByteArrayView body) {
     SwfReader r(body);
     const quint16 id = r.u16();
     if (!r.ok())
@@ -371,7 +398,10 @@ void SwfMovie::defineCharacter(int code, QByteArrayView body)
     case DefineShape2:
     case DefineShape3:
     case DefineShape4: {
-        const int shapeVersion = code == DefineShape ? 1 : code == DefineShape2 ? 2 : code == DefineShape3 ? 3 : 4;
+        const int shapeVersion = code == DefineShape    ? 1
+                                 : code == DefineShape2 ? 2
+                                 : code == DefineShape3 ? 3
+                                                        : 4;
         if (claim(id, Kind::Shape))
             m_shapes.emplace(id, BuildShapeGeometry(ReadDefineShape(r, shapeVersion)));
         break;
@@ -427,26 +457,21 @@ void SwfMovie::defineCharacter(int code, QByteArrayView body)
     }
 }
 
-SwfMovie::Kind SwfMovie::kind(quint16 id) const
-{
+SwfMovie::Kind SwfMovie::kind(quint16 id) const {
     const auto it = m_kinds.find(id);
     return it == m_kinds.end() ? Kind::None : it->second;
 }
 
-template <typename Map>
-static auto* findIn(const Map& map, quint16 id)
-{
+template <typename Map> static auto* findIn(const Map& map, quint16 id) {
     const auto it = map.find(id);
     return it == map.end() ? nullptr : &it->second;
 }
 
-const SwfShapeGeometry* SwfMovie::shape(quint16 id) const
-{
+const SwfShapeGeometry* SwfMovie::shape(quint16 id) const {
     return findIn(m_shapes, id);
 }
 
-const SwfShapeGeometry* SwfMovie::morph(quint16 id, int ratio) const
-{
+const SwfShapeGeometry* SwfMovie::morph(quint16 id, int ratio) const {
     const Morph* m = findIn(m_morphs, id);
     if (!m)
         return nullptr;
@@ -457,33 +482,27 @@ const SwfShapeGeometry* SwfMovie::morph(quint16 id, int ratio) const
     return &m->cached;
 }
 
-const SwfTimeline* SwfMovie::sprite(quint16 id) const
-{
+const SwfTimeline* SwfMovie::sprite(quint16 id) const {
     return findIn(m_sprites, id);
 }
 
-const SwfFont* SwfMovie::font(quint16 id) const
-{
+const SwfFont* SwfMovie::font(quint16 id) const {
     return findIn(m_fonts, id);
 }
 
-const SwfStaticText* SwfMovie::text(quint16 id) const
-{
+const SwfStaticText* SwfMovie::text(quint16 id) const {
     return findIn(m_texts, id);
 }
 
-const SwfEditText* SwfMovie::editText(quint16 id) const
-{
+const SwfEditText* SwfMovie::editText(quint16 id) const {
     return findIn(m_editTexts, id);
 }
 
-const SwfButton* SwfMovie::button(quint16 id) const
-{
+const SwfButton* SwfMovie::button(quint16 id) const {
     return findIn(m_buttons, id);
 }
 
-QImage SwfMovie::bitmap(quint16 id) const
-{
+QImage SwfMovie::bitmap(quint16 id) const {
     const BitmapTag* b = findIn(m_bitmaps, id);
     if (!b)
         return {};
@@ -492,4 +511,17 @@ QImage SwfMovie::bitmap(quint16 id) const
         b->decoded = true;
     }
     return b->image;
+}
+
+QImage SwfMovie::bitmap(quint16 id, const SwfCxForm& cx) const {
+    if (cx.isIdentity())
+        return bitmap(id);
+    for (const Tinted& t : m_tinted)
+        if (t.id == id && t.cx == cx)
+            return t.image;
+    constexpr size_t kMaxTinted = 16;
+    if (m_tinted.size() >= kMaxTinted)
+        m_tinted.erase(m_tinted.begin());
+    m_tinted.push_back({id, cx, SwfTransformImage(bitmap(id), cx)});
+    return m_tinted.back().image;
 }

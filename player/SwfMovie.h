@@ -77,6 +77,7 @@ public:
     const SwfEditText* editText(quint16 id) const;
     const SwfButton* button(quint16 id) const;
     QImage bitmap(quint16 id) const override;
+    QImage bitmap(quint16 id, const SwfCxForm& cx) const override;
 
 private:
     SwfMovie() = default;
@@ -111,4 +112,11 @@ private:
     std::unordered_map<quint16, SwfEditText> m_editTexts;
     std::unordered_map<quint16, SwfButton> m_buttons;
     std::unordered_map<quint16, BitmapTag> m_bitmaps;
+    // Tinted bitmaps recently drawn, so an animation does not recolour every pixel on every frame.
+    struct Tinted {
+        quint16 id;
+        SwfCxForm cx;
+        QImage image;
+    };
+    mutable std::vector<Tinted> m_tinted;
 };

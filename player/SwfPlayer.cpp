@@ -21,8 +21,7 @@ SwfPlayer::SwfPlayer() : d(std::make_unique<Impl>()) {}
 
 SwfPlayer::~SwfPlayer() = default;
 
-std::unique_ptr<SwfPlayer> SwfPlayer::fromBytes(const QByteArray& bytes, QString* error)
-{
+std::unique_ptr<SwfPlayer> SwfPlayer::fromBytes(const QByteArray& bytes, QString* error) {
     std::unique_ptr<SwfMovie> movie = SwfMovie::parse(bytes, error);
     if (!movie)
         return nullptr;
@@ -32,74 +31,64 @@ std::unique_ptr<SwfPlayer> SwfPlayer::fromBytes(const QByteArray& bytes, QString
     return player;
 }
 
-std::unique_ptr<SwfPlayer> SwfPlayer::fromFile(const QString& path, QString* error)
-{
+std::unique_ptr<SwfPlayer> SwfPlayer::fromFile(const QString& path, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QCoreApplication::translate("SwfPlayer", "Cannot open %1: %2").arg(path, file.errorString());
+            *error =
+                QCoreApplication::translate("SwfPlayer", "Cannot open %1: %2").arg(path, file.errorString());
         return nullptr;
     }
     if (file.size() > kMaxFileBytes) {
         if (error)
-            *error = QCoreApplication::translate("SwfPlayer", "%1 is too large to be a Flash movie.").arg(path);
+            *error =
+                QCoreApplication::translate("SwfPlayer", "%1 is too large to be a Flash movie.").arg(path);
         return nullptr;
     }
     const QByteArray bytes = file.read(kMaxFileBytes);
     return fromBytes(bytes, error);
 }
 
-const SwfHeader& SwfPlayer::header() const
-{
+const SwfHeader& SwfPlayer::header() const {
     return d->movie->header();
 }
 
-int SwfPlayer::totalFrames() const
-{
+int SwfPlayer::totalFrames() const {
     return d->movie->mainTimeline().frameCount;
 }
 
-int SwfPlayer::currentFrame() const
-{
+int SwfPlayer::currentFrame() const {
     return d->stage->root().frame;
 }
 
-bool SwfPlayer::isPlaying() const
-{
+bool SwfPlayer::isPlaying() const {
     return d->stage->isPlaying();
 }
 
-void SwfPlayer::play()
-{
+void SwfPlayer::play() {
     d->stage->setPlaying(true);
 }
 
-void SwfPlayer::stop()
-{
+void SwfPlayer::stop() {
     d->stage->setPlaying(false);
 }
 
-void SwfPlayer::gotoFrame(int n)
-{
+void SwfPlayer::gotoFrame(int n) {
     d->stage->gotoFrame(n);
 }
 
-void SwfPlayer::tick()
-{
+void SwfPlayer::tick() {
     d->stage->tick();
 }
 
-QColor SwfPlayer::backgroundColor() const
-{
+QColor SwfPlayer::backgroundColor() const {
     return d->movie->backgroundColor();
 }
 
-QSizeF SwfPlayer::frameSize() const
-{
+QSizeF SwfPlayer::frameSize() const {
     return d->movie->header().frameRect.size() / 20.0;
 }
 
-void SwfPlayer::render(QPainter& painter, const QTransform& movieToDevice) const
-{
+void SwfPlayer::render(QPainter& painter, const QTransform& movieToDevice) const {
     RenderSwf(painter, *d->movie, d->stage->root(), movieToDevice);
 }

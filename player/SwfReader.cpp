@@ -4,32 +4,27 @@
 #include <cmath>
 
 namespace {
-int clampChannel(double v)
-{
+int clampChannel(double v) {
     if (!(v > 0)) // also NaN
         return 0;
     return v >= 255 ? 255 : int(std::lround(v));
 }
 } // namespace
 
-bool SwfCxForm::isIdentity() const
-{
+bool SwfCxForm::isIdentity() const {
     return *this == SwfCxForm();
 }
 
-QColor SwfCxForm::apply(const QColor& c) const
-{
+QColor SwfCxForm::apply(const QColor& c) const {
     return QColor::fromRgba(applyRgba(c.red(), c.green(), c.blue(), c.alpha()));
 }
 
-QRgb SwfCxForm::applyRgba(int r, int g, int b, int a) const
-{
+QRgb SwfCxForm::applyRgba(int r, int g, int b, int a) const {
     return qRgba(clampChannel(r * mult[0] + add[0]), clampChannel(g * mult[1] + add[1]),
                  clampChannel(b * mult[2] + add[2]), clampChannel(a * mult[3] + add[3]));
 }
 
-SwfCxForm SwfCxForm::after(const SwfCxForm& inner) const
-{
+SwfCxForm SwfCxForm::after(const SwfCxForm& inner) const {
     SwfCxForm r;
     for (int i = 0; i < 4; ++i) {
         r.mult[i] = inner.mult[i] * mult[i];
@@ -38,8 +33,7 @@ SwfCxForm SwfCxForm::after(const SwfCxForm& inner) const
     return r;
 }
 
-void SwfReader::seek(qint64 offset)
-{
+void SwfReader::seek(qint64 offset) {
     m_bitCount = 0;
     if (offset < 0 || offset > m_data.size()) {
         m_bad = true;
@@ -49,8 +43,7 @@ void SwfReader::seek(qint64 offset)
     m_pos = offset;
 }
 
-void SwfReader::skip(qint64 count)
-{
+void SwfReader::skip(qint64 count) {
     if (count < 0 || count > remaining()) {
         m_bad = true;
         m_pos = m_data.size();
@@ -61,8 +54,7 @@ void SwfReader::skip(qint64 count)
     m_pos += count;
 }
 
-quint8 SwfReader::u8()
-{
+quint8 SwfReader::u8() {
     m_bitCount = 0;
     if (m_bad || m_pos >= m_data.size()) {
         m_bad = true;
@@ -71,20 +63,17 @@ quint8 SwfReader::u8()
     return quint8(m_data[m_pos++]);
 }
 
-quint16 SwfReader::u16()
-{
+quint16 SwfReader::u16() {
     const quint16 lo = u8();
     return quint16(lo | (u8() << 8));
 }
 
-quint32 SwfReader::u32()
-{
+quint32 SwfReader::u32() {
     const quint32 lo = u16();
     return lo | (quint32(u16()) << 16);
 }
 
-QByteArrayView SwfReader::bytes(qint64 count)
-{
+QByteArrayView SwfReader::bytes(qint64 count) {
     m_bitCount = 0;
     if (count < 0 || count > remaining()) {
         m_bad = true;
@@ -96,13 +85,11 @@ QByteArrayView SwfReader::bytes(qint64 count)
     return v;
 }
 
-QByteArrayView SwfReader::rest()
-{
+QByteArrayView SwfReader::rest() {
     return bytes(remaining());
 }
 
-QByteArray SwfReader::string()
-{
+QByteArray SwfReader::string() {
     m_bitCount = 0;
     if (m_bad)
         return {};
@@ -115,8 +102,7 @@ QByteArray SwfReader::string()
     return s;
 }
 
-quint32 SwfReader::ub(int bits)
-{
+quint32 SwfReader::ub(int bits) {
     quint32 v = 0;
     for (int i = 0; i < bits; ++i) {
         if (m_bitCount == 0) {
@@ -133,8 +119,7 @@ quint32 SwfReader::ub(int bits)
     return v;
 }
 
-qint32 SwfReader::sb(int bits)
-{
+qint32 SwfReader::sb(int bits) {
     if (bits <= 0)
         return 0;
     const quint32 v = ub(bits);
@@ -143,8 +128,7 @@ qint32 SwfReader::sb(int bits)
     return qint32(v);
 }
 
-QRectF SwfReader::rect()
-{
+QRectF SwfReader::rect() {
     align();
     const int n = int(ub(5));
     const double xmin = sb(n), xmax = sb(n), ymin = sb(n), ymax = sb(n);
@@ -152,8 +136,7 @@ QRectF SwfReader::rect()
     return QRectF(QPointF(xmin, ymin), QPointF(xmax, ymax));
 }
 
-QTransform SwfReader::matrix()
-{
+QTransform SwfReader::matrix() {
     align();
     double sx = 1, sy = 1, r0 = 0, r1 = 0;
     if (ub(1)) {
@@ -172,8 +155,7 @@ QTransform SwfReader::matrix()
     return QTransform(sx, r0, r1, sy, tx, ty);
 }
 
-SwfCxForm SwfReader::cxform(bool withAlpha)
-{
+SwfCxForm SwfReader::cxform(bool withAlpha) {
     align();
     SwfCxForm cx;
     const bool hasAdd = ub(1);
@@ -190,14 +172,12 @@ SwfCxForm SwfReader::cxform(bool withAlpha)
     return cx;
 }
 
-QColor SwfReader::rgb()
-{
+QColor SwfReader::rgb() {
     const int r = u8(), g = u8(), b = u8();
     return QColor(r, g, b);
 }
 
-QColor SwfReader::rgba()
-{
+QColor SwfReader::rgba() {
     const int r = u8(), g = u8(), b = u8(), a = u8();
     return QColor(r, g, b, a);
 }

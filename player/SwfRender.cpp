@@ -24,9 +24,7 @@ struct Item {
 class Renderer {
 public:
     Renderer(QPainter& painter, const SwfMovie& movie)
-        : m_painter(painter), m_movie(movie), m_fonts([&movie](quint16 id) { return movie.font(id); })
-    {
-    }
+        : m_painter(painter), m_movie(movie), m_fonts([&movie](quint16 id) { return movie.font(id); }) {}
 
     void drawItems(const std::vector<Item>& items, const QTransform& parent, const SwfCxForm& cx, int level);
 
@@ -42,19 +40,18 @@ private:
     int m_maskBudget = 0;
 };
 
-std::vector<Item> itemsOf(const SwfInstance& inst)
-{
+std::vector<Item> itemsOf(const SwfInstance& inst) {
     std::vector<Item> items;
     items.reserve(inst.objects.size());
     for (const auto& [depth, object] : inst.objects) {
         const SwfPlaced& p = object.placed;
-        items.push_back({depth, p.characterId, p.matrix, p.cxform, p.ratio, p.clipDepth, object.sprite.get()});
+        items.push_back(
+            {depth, p.characterId, p.matrix, p.cxform, p.ratio, p.clipDepth, object.sprite.get()});
     }
     return items;
 }
 
-std::vector<Item> itemsOf(const SwfDisplayList& list)
-{
+std::vector<Item> itemsOf(const SwfDisplayList& list) {
     std::vector<Item> items;
     items.reserve(list.size());
     for (const auto& [depth, p] : list)
@@ -62,8 +59,7 @@ std::vector<Item> itemsOf(const SwfDisplayList& list)
     return items;
 }
 
-std::vector<Item> Renderer::childrenOf(const Item& item) const
-{
+std::vector<Item> Renderer::childrenOf(const Item& item) const {
     switch (m_movie.kind(item.characterId)) {
     case SwfMovie::Kind::Sprite:
         if (item.sprite)
@@ -81,8 +77,8 @@ std::vector<Item> Renderer::childrenOf(const Item& item) const
     }
 }
 
-void Renderer::drawItems(const std::vector<Item>& items, const QTransform& parent, const SwfCxForm& cx, int level)
-{
+void Renderer::drawItems(const std::vector<Item>& items, const QTransform& parent, const SwfCxForm& cx,
+                         int level) {
     std::vector<int> maskEnds;
     for (const Item& item : items) {
         while (!maskEnds.empty() && item.depth > maskEnds.back()) {
@@ -110,8 +106,7 @@ void Renderer::drawItems(const std::vector<Item>& items, const QTransform& paren
     }
 }
 
-void Renderer::drawItem(const Item& item, const QTransform& transform, const SwfCxForm& cx, int level)
-{
+void Renderer::drawItem(const Item& item, const QTransform& transform, const SwfCxForm& cx, int level) {
     if (level > kMaxDrawLevel)
         return;
     m_painter.setWorldTransform(transform);
@@ -138,8 +133,7 @@ void Renderer::drawItem(const Item& item, const QTransform& transform, const Swf
     }
 }
 
-QPainterPath Renderer::maskPath(const Item& item, const QTransform& transform, int level)
-{
+QPainterPath Renderer::maskPath(const Item& item, const QTransform& transform, int level) {
     if (level > kMaxDrawLevel || --m_maskBudget < 0)
         return {};
     const quint16 id = item.characterId;
@@ -192,8 +186,8 @@ QPainterPath Renderer::maskPath(const Item& item, const QTransform& transform, i
 
 } // namespace
 
-void RenderSwf(QPainter& painter, const SwfMovie& movie, const SwfInstance& root, const QTransform& movieToDevice)
-{
+void RenderSwf(QPainter& painter, const SwfMovie& movie, const SwfInstance& root,
+               const QTransform& movieToDevice) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);

@@ -5,4 +5,5 @@
 class QPainter;
 
 /// Draws a running movie's display lists with QPainter.
-void RenderSwf(QPainter& painter, const SwfMovie& movie, const SwfInstance& root, const QTransform& movieToDevice);
+void RenderSwf(QPainter& painter, const SwfMovie& movie, const SwfInstance& root,
+               const QTransform& movieToDevice);

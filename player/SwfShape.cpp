@@ -12,8 +12,7 @@ namespace {
 // The gradient square spans -16384..16384 twips before the gradient matrix applies.
 constexpr double kGradientHalf = 16384.0;
 
-void readGradient(SwfReader& r, bool alpha, bool focal, SwfGradient& g)
-{
+void readGradient(SwfReader& r, bool alpha, bool focal, SwfGradient& g) {
     const quint8 head = r.u8();
     g.spread = head >> 6;
     g.interpolation = (head >> 4) & 3;
@@ -28,8 +27,7 @@ void readGradient(SwfReader& r, bool alpha, bool focal, SwfGradient& g)
         g.focal = std::clamp(r.s16() / 256.0, -1.0, 1.0);
 }
 
-SwfFillStyle readFill(SwfReader& r, int version)
-{
+SwfFillStyle readFill(SwfReader& r, int version) {
     SwfFillStyle f;
     const quint8 type = r.u8();
     switch (type) {
@@ -39,7 +37,9 @@ SwfFillStyle readFill(SwfReader& r, int version)
     case 0x10:
     case 0x12:
     case 0x13:
-        f.kind = type == 0x10 ? SwfFillStyle::Linear : type == 0x12 ? SwfFillStyle::Radial : SwfFillStyle::Focal;
+        f.kind = type == 0x10   ? SwfFillStyle::Linear
+                 : type == 0x12 ? SwfFillStyle::Radial
+                                : SwfFillStyle::Focal;
         f.matrix = r.matrix();
         readGradient(r, version >= 3, type == 0x13, f.gradient);
         break;
@@ -60,27 +60,23 @@ SwfFillStyle readFill(SwfReader& r, int version)
     return f;
 }
 
-int readStyleCount(SwfReader& r, bool extended)
-{
+int readStyleCount(SwfReader& r, bool extended) {
     int count = r.u8();
     if (count == 0xFF && extended)
         count = r.u16();
     return count;
 }
 
-Qt::PenCapStyle capStyle(int v)
-{
+Qt::PenCapStyle capStyle(int v) {
     return v == 1 ? Qt::FlatCap : v == 2 ? Qt::SquareCap : Qt::RoundCap;
 }
 
-Qt::PenJoinStyle joinStyle(int v)
-{
+Qt::PenJoinStyle joinStyle(int v) {
     return v == 1 ? Qt::BevelJoin : v == 2 ? Qt::MiterJoin : Qt::RoundJoin;
 }
 
 // Reads the flag word of LINESTYLE2 / MORPHLINESTYLE2 up to and including the miter limit.
-void readLineFlags(SwfReader& r, SwfLineStyle& l)
-{
+void readLineFlags(SwfReader& r, SwfLineStyle& l) {
     l.cap = capStyle(int(r.ub(2)));
     l.join = joinStyle(int(r.ub(2)));
     l.hasFill = r.ub(1);
@@ -102,13 +98,11 @@ struct Edge {
 };
 
 using PointKey = std::pair<qint64, qint64>;
-PointKey keyOf(const QPointF& p)
-{
+PointKey keyOf(const QPointF& p) {
     return {std::llround(p.x() * 64), std::llround(p.y() * 64)};
 }
 
-void appendEdge(QPainterPath& path, const Edge& e)
-{
+void appendEdge(QPainterPath& path, const Edge& e) {
     if (e.curve)
         path.quadTo(e.c, e.b);
     else
@@ -116,8 +110,7 @@ void appendEdge(QPainterPath& path, const Edge& e)
 }
 
 // Links edges that all have the fill on the same side into closed contours.
-QPainterPath linkContours(const std::vector<Edge>& edges, Qt::FillRule rule)
-{
+QPainterPath linkContours(const std::vector<Edge>& edges, Qt::FillRule rule) {
     QPainterPath path;
     path.setFillRule(rule);
     struct Bucket {
@@ -159,8 +152,7 @@ QPainterPath linkContours(const std::vector<Edge>& edges, Qt::FillRule rule)
     return path;
 }
 
-QPainterPath strokePath(const std::vector<Edge>& edges, bool closeLoops)
-{
+QPainterPath strokePath(const std::vector<Edge>& edges, bool closeLoops) {
     QPainterPath path;
     QPointF subStart;
     bool open = false;
@@ -186,8 +178,7 @@ struct LayerEdges {
     std::vector<Edge> outline;
 };
 
-void flushLayer(SwfShapeGeometry& g, const SwfStyleSet& styles, LayerEdges& le, Qt::FillRule rule)
-{
+void flushLayer(SwfShapeGeometry& g, const SwfStyleSet& styles, LayerEdges& le, Qt::FillRule rule) {
     SwfShapeGeometry::Layer layer;
     for (auto& [index, edges] : le.fills) {
         if (index < 1 || size_t(index) > styles.fills.size())
@@ -209,18 +200,15 @@ void flushLayer(SwfShapeGeometry& g, const SwfStyleSet& styles, LayerEdges& le, 
 
 // ---- painting ----
 
-double linearToSrgb(double v)
-{
+double linearToSrgb(double v) {
     return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
 }
 
-double srgbToLinear(double v)
-{
+double srgbToLinear(double v) {
     return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
 }
 
-QGradientStops gradientStops(const SwfGradient& g, const SwfCxForm& cx)
-{
+QGradientStops gradientStops(const SwfGradient& g, const SwfCxForm& cx) {
     QGradientStops stops;
     double last = -1;
     auto add = [&](double pos, const QColor& c) {
@@ -252,8 +240,7 @@ QGradientStops gradientStops(const SwfGradient& g, const SwfCxForm& cx)
     return stops;
 }
 
-QBrush gradientBrush(const SwfFillStyle& f, const SwfCxForm& cx)
-{
+QBrush gradientBrush(const SwfFillStyle& f, const SwfCxForm& cx) {
     const QGradientStops stops = gradientStops(f.gradient, cx);
     if (stops.isEmpty())
         return Qt::NoBrush;
@@ -264,7 +251,8 @@ QBrush gradientBrush(const SwfFillStyle& f, const SwfCxForm& cx)
         grad = QLinearGradient(-kGradientHalf, 0, kGradientHalf, 0);
     } else {
         // Qt needs the focal point strictly inside the circle.
-        const double focal = f.kind == SwfFillStyle::Focal ? std::clamp(f.gradient.focal, -0.998, 0.998) : 0.0;
+        const double focal =
+            f.kind == SwfFillStyle::Focal ? std::clamp(f.gradient.focal, -0.998, 0.998) : 0.0;
         grad = QRadialGradient(QPointF(0, 0), kGradientHalf, QPointF(focal * kGradientHalf, 0));
     }
     grad.setStops(stops);
@@ -276,23 +264,7 @@ QBrush gradientBrush(const SwfFillStyle& f, const SwfCxForm& cx)
     return brush;
 }
 
-QImage transformedImage(const QImage& image, const SwfCxForm& cx)
-{
-    if (cx.isIdentity())
-        return image;
-    QImage out = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < out.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x) {
-            const QRgb p = qUnpremultiply(line[x]);
-            line[x] = qPremultiply(cx.applyRgba(qRed(p), qGreen(p), qBlue(p), qAlpha(p)));
-        }
-    }
-    return out;
-}
-
-QBrush fillBrush(const SwfFillStyle& f, const SwfCxForm& cx, const SwfBitmapSource& bitmaps)
-{
+QBrush fillBrush(const SwfFillStyle& f, const SwfCxForm& cx, const SwfBitmapSource& bitmaps) {
     switch (f.kind) {
     case SwfFillStyle::Solid:
         return QBrush(cx.apply(f.color));
@@ -301,10 +273,10 @@ QBrush fillBrush(const SwfFillStyle& f, const SwfCxForm& cx, const SwfBitmapSour
     case SwfFillStyle::Focal:
         return gradientBrush(f, cx);
     case SwfFillStyle::Bitmap: {
-        const QImage img = bitmaps.bitmap(f.bitmapId);
+        const QImage img = bitmaps.bitmap(f.bitmapId, cx);
         if (img.isNull())
             return Qt::NoBrush;
-        QBrush brush(transformedImage(img, cx));
+        QBrush brush(img);
         brush.setTransform(f.matrix);
         return brush;
     }
@@ -312,8 +284,8 @@ QBrush fillBrush(const SwfFillStyle& f, const SwfCxForm& cx, const SwfBitmapSour
     return Qt::NoBrush;
 }
 
-void paintFill(QPainter& p, const SwfShapeGeometry::Fill& fill, const SwfCxForm& cx, const SwfBitmapSource& bitmaps)
-{
+void paintFill(QPainter& p, const SwfShapeGeometry::Fill& fill, const SwfCxForm& cx,
+               const SwfBitmapSource& bitmaps) {
     const SwfFillStyle& f = fill.style;
     if (f.kind != SwfFillStyle::Bitmap) {
         const QBrush brush = fillBrush(f, cx, bitmaps);
@@ -321,7 +293,7 @@ void paintFill(QPainter& p, const SwfShapeGeometry::Fill& fill, const SwfCxForm&
             p.fillPath(fill.path, brush);
         return;
     }
-    const QImage img = bitmaps.bitmap(f.bitmapId);
+    const QImage img = bitmaps.bitmap(f.bitmapId, cx);
     if (img.isNull())
         return;
     p.save();
@@ -331,13 +303,13 @@ void paintFill(QPainter& p, const SwfShapeGeometry::Fill& fill, const SwfCxForm&
     } else {
         p.setClipPath(fill.path, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
         p.setTransform(f.matrix, true);
-        p.drawImage(QPointF(0, 0), transformedImage(img, cx));
+        p.drawImage(QPointF(0, 0), img);
     }
     p.restore();
 }
 
-void paintLine(QPainter& p, const SwfShapeGeometry::Line& line, const SwfCxForm& cx, const SwfBitmapSource& bitmaps)
-{
+void paintLine(QPainter& p, const SwfShapeGeometry::Line& line, const SwfCxForm& cx,
+               const SwfBitmapSource& bitmaps) {
     const SwfLineStyle& l = line.style;
     const QBrush brush = l.hasFill ? fillBrush(l.fill, cx, bitmaps) : QBrush(cx.apply(l.color));
     if (brush.style() == Qt::NoBrush)
@@ -353,30 +325,26 @@ void paintLine(QPainter& p, const SwfShapeGeometry::Line& line, const SwfCxForm&
     p.strokePath(line.path, pen);
 }
 
-QPointF lerp(const QPointF& a, const QPointF& b, double t)
-{
+QPointF lerp(const QPointF& a, const QPointF& b, double t) {
     return a + (b - a) * t;
 }
 
-double lerp(double a, double b, double t)
-{
+double lerp(double a, double b, double t) {
     return a + (b - a) * t;
 }
 
-QColor lerp(const QColor& a, const QColor& b, double t)
-{
-    return QColor(int(std::lround(lerp(a.red(), b.red(), t))), int(std::lround(lerp(a.green(), b.green(), t))),
-                  int(std::lround(lerp(a.blue(), b.blue(), t))), int(std::lround(lerp(a.alpha(), b.alpha(), t))));
+QColor lerp(const QColor& a, const QColor& b, double t) {
+    return QColor(
+        int(std::lround(lerp(a.red(), b.red(), t))), int(std::lround(lerp(a.green(), b.green(), t))),
+        int(std::lround(lerp(a.blue(), b.blue(), t))), int(std::lround(lerp(a.alpha(), b.alpha(), t))));
 }
 
-QTransform lerp(const QTransform& a, const QTransform& b, double t)
-{
+QTransform lerp(const QTransform& a, const QTransform& b, double t) {
     return QTransform(lerp(a.m11(), b.m11(), t), lerp(a.m12(), b.m12(), t), lerp(a.m21(), b.m21(), t),
                       lerp(a.m22(), b.m22(), t), lerp(a.dx(), b.dx(), t), lerp(a.dy(), b.dy(), t));
 }
 
-SwfFillStyle lerp(const SwfFillStyle& a, const SwfFillStyle& b, double t)
-{
+SwfFillStyle lerp(const SwfFillStyle& a, const SwfFillStyle& b, double t) {
     SwfFillStyle f = a;
     f.color = lerp(a.color, b.color, t);
     f.matrix = lerp(a.matrix, b.matrix, t);
@@ -388,8 +356,7 @@ SwfFillStyle lerp(const SwfFillStyle& a, const SwfFillStyle& b, double t)
     return f;
 }
 
-void readMorphFill(SwfReader& r, SwfFillStyle& start, SwfFillStyle& end)
-{
+void readMorphFill(SwfReader& r, SwfFillStyle& start, SwfFillStyle& end) {
     const quint8 type = r.u8();
     switch (type) {
     case 0x00:
@@ -442,8 +409,25 @@ void readMorphFill(SwfReader& r, SwfFillStyle& start, SwfFillStyle& end)
 
 } // namespace
 
-void ReadFillStyles(SwfReader& r, int version, std::vector<SwfFillStyle>& out)
-{
+QImage SwfTransformImage(const QImage& image, const SwfCxForm& cx) {
+    if (cx.isIdentity() || image.isNull())
+        return image;
+    QImage out = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < out.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const QRgb p = qUnpremultiply(line[x]);
+            line[x] = qPremultiply(cx.applyRgba(qRed(p), qGreen(p), qBlue(p), qAlpha(p)));
+        }
+    }
+    return out;
+}
+
+QImage SwfBitmapSource::bitmap(quint16 id, const SwfCxForm& cx) const {
+    return SwfTransformImage(bitmap(id), cx);
+}
+
+void ReadFillStyles(SwfReader& r, int version, std::vector<SwfFillStyle>& out) {
     const int count = readStyleCount(r, version >= 2);
     for (int i = 0; i < count && r.ok(); ++i) {
         SwfFillStyle f = readFill(r, version);
@@ -452,8 +436,7 @@ void ReadFillStyles(SwfReader& r, int version, std::vector<SwfFillStyle>& out)
     }
 }
 
-void ReadLineStyles(SwfReader& r, int version, std::vector<SwfLineStyle>& out)
-{
+void ReadLineStyles(SwfReader& r, int version, std::vector<SwfLineStyle>& out) {
     const int count = readStyleCount(r, version >= 2);
     for (int i = 0; i < count && r.ok(); ++i) {
         SwfLineStyle l;
@@ -472,8 +455,7 @@ void ReadLineStyles(SwfReader& r, int version, std::vector<SwfLineStyle>& out)
     }
 }
 
-void ReadShapeRecords(SwfReader& r, int version, SwfShapeData& out)
-{
+void ReadShapeRecords(SwfReader& r, int version, SwfShapeData& out) {
     r.align();
     int fillBits = int(r.ub(4));
     int lineBits = int(r.ub(4));
@@ -549,8 +531,7 @@ void ReadShapeRecords(SwfReader& r, int version, SwfShapeData& out)
     }
 }
 
-SwfShapeData ReadDefineShape(SwfReader& r, int version)
-{
+SwfShapeData ReadDefineShape(SwfReader& r, int version) {
     SwfShapeData shape;
     r.rect();
     if (version >= 4) {
@@ -564,8 +545,7 @@ SwfShapeData ReadDefineShape(SwfReader& r, int version)
     return shape;
 }
 
-SwfShapeGeometry BuildShapeGeometry(const SwfShapeData& shape)
-{
+SwfShapeGeometry BuildShapeGeometry(const SwfShapeData& shape) {
     SwfShapeGeometry g;
     const Qt::FillRule rule = shape.windingRule ? Qt::WindingFill : Qt::OddEvenFill;
     size_t set = 0;
@@ -607,8 +587,7 @@ SwfShapeGeometry BuildShapeGeometry(const SwfShapeData& shape)
     return g;
 }
 
-QPainterPath BuildGlyphOutline(const SwfShapeData& glyph)
-{
+QPainterPath BuildGlyphOutline(const SwfShapeData& glyph) {
     QPainterPath outline = BuildShapeGeometry(glyph).outline;
     if (!outline.isEmpty())
         return outline;
@@ -624,8 +603,7 @@ QPainterPath BuildGlyphOutline(const SwfShapeData& glyph)
 }
 
 void PaintShape(QPainter& painter, const SwfShapeGeometry& geometry, const SwfCxForm& cx,
-                const SwfBitmapSource& bitmaps)
-{
+                const SwfBitmapSource& bitmaps) {
     for (const SwfShapeGeometry::Layer& layer : geometry.layers) {
         for (const SwfShapeGeometry::Fill& fill : layer.fills)
             paintFill(painter, fill, cx, bitmaps);
@@ -634,8 +612,7 @@ void PaintShape(QPainter& painter, const SwfShapeGeometry& geometry, const SwfCx
     }
 }
 
-SwfMorphShape ReadDefineMorphShape(SwfReader& r, int version)
-{
+SwfMorphShape ReadDefineMorphShape(SwfReader& r, int version) {
     SwfMorphShape m;
     r.rect();
     r.rect();
@@ -695,8 +672,7 @@ SwfMorphShape ReadDefineMorphShape(SwfReader& r, int version)
     return m;
 }
 
-SwfShapeData SwfMorphShape::at(int ratio) const
-{
+SwfShapeData SwfMorphShape::at(int ratio) const {
     const double t = std::clamp(ratio, 0, 65535) / 65535.0;
     SwfShapeData out;
     SwfStyleSet& set = out.styleSets[0];
@@ -748,8 +724,9 @@ SwfShapeData SwfMorphShape::at(int ratio) const
         const QPointF sc = s.type == SwfShapeRecord::Curve ? s.control : (startPos + s.to) / 2;
         const QPointF ec = e.type == SwfShapeRecord::Curve ? e.control : (endPos + e.to) / 2;
         SwfShapeRecord rec;
-        rec.type = s.type == SwfShapeRecord::Straight && e.type == SwfShapeRecord::Straight ? SwfShapeRecord::Straight
-                                                                                           : SwfShapeRecord::Curve;
+        rec.type = s.type == SwfShapeRecord::Straight && e.type == SwfShapeRecord::Straight
+                       ? SwfShapeRecord::Straight
+                       : SwfShapeRecord::Curve;
         rec.control = lerp(sc, ec, t);
         rec.to = lerp(s.to, e.to, t);
         startPos = s.to;

@@ -52,8 +52,8 @@ struct SwfShapeRecord {
     Type type = StyleChange;
     bool hasMove = false, hasFill0 = false, hasFill1 = false, hasLine = false;
     int fill0 = 0, fill1 = 0, line = 0; // 1-based into the current style set, 0 none
-    int newStyles = -1;                 // index into SwfShapeData::styleSets when the record brings new styles
-    QPointF control, to;                // `to` is also the move target
+    int newStyles = -1;  // index into SwfShapeData::styleSets when the record brings new styles
+    QPointF control, to; // `to` is also the move target
 };
 
 struct SwfShapeData {
@@ -87,7 +87,12 @@ public:
     virtual ~SwfBitmapSource() = default;
     /// The bitmap character `id`, or a null image.
     virtual QImage bitmap(quint16 id) const = 0;
+    /// The bitmap with a colour transform applied.
+    virtual QImage bitmap(quint16 id, const SwfCxForm& cx) const;
 };
+
+/// `image` with `cx` applied to every pixel, in premultiplied ARGB.
+QImage SwfTransformImage(const QImage& image, const SwfCxForm& cx);
 
 /// Fill style arrays for shape tag version 1..4 (3 and 4 carry alpha).
 void ReadFillStyles(SwfReader& r, int version, std::vector<SwfFillStyle>& out);

@@ -14,13 +14,11 @@ constexpr int kMaxLiveSprites = 5000;
 // Action blocks run per step; frames that keep jumping to each other stop here.
 constexpr size_t kMaxActionBlocks = 1000;
 
-quint64 serialOf(int frame, size_t op)
-{
+quint64 serialOf(int frame, size_t op) {
     return (quint64(quint32(frame)) << 32) | quint64(op + 1);
 }
 
-void applyOp(SwfDisplayList& list, const SwfPlaceOp& op, quint64 serial)
-{
+void applyOp(SwfDisplayList& list, const SwfPlaceOp& op, quint64 serial) {
     if (op.kind == SwfPlaceOp::Remove) {
         list.erase(op.depth);
         return;
@@ -56,8 +54,7 @@ void applyOp(SwfDisplayList& list, const SwfPlaceOp& op, quint64 serial)
         target->clipDepth = op.clipDepth;
 }
 
-void applyFrame(SwfDisplayList& list, const SwfTimeline& timeline, int frame)
-{
+void applyFrame(SwfDisplayList& list, const SwfTimeline& timeline, int frame) {
     if (frame < 0 || size_t(frame) >= timeline.frames.size())
         return;
     const std::vector<SwfPlaceOp>& ops = timeline.frames[size_t(frame)].ops;
@@ -66,15 +63,13 @@ void applyFrame(SwfDisplayList& list, const SwfTimeline& timeline, int frame)
 }
 
 // Frames past the last one that has tags all show that frame's list.
-int lastChangingFrame(const SwfTimeline& timeline, int frame)
-{
+int lastChangingFrame(const SwfTimeline& timeline, int frame) {
     return std::clamp(frame, 0, std::max(0, int(timeline.frames.size()) - 1));
 }
 
 } // namespace
 
-SwfDisplayList SwfDisplayListAt(const SwfTimeline& timeline, int frame)
-{
+SwfDisplayList SwfDisplayListAt(const SwfTimeline& timeline, int frame) {
     SwfDisplayList list;
     const int last = lastChangingFrame(timeline, frame);
     for (int f = 0; f <= last; ++f)
@@ -82,8 +77,7 @@ SwfDisplayList SwfDisplayListAt(const SwfTimeline& timeline, int frame)
     return list;
 }
 
-SwfDisplayList SwfInstance::displayList() const
-{
+SwfDisplayList SwfInstance::displayList() const {
     SwfDisplayList list;
     for (const auto& [depth, object] : objects)
         list.emplace_hint(list.end(), depth, object.placed);
@@ -96,20 +90,17 @@ public:
 
     void play() override { m_inst->playing = true; }
     void stop() override { m_inst->playing = false; }
-    void nextFrame() override
-    {
+    void nextFrame() override {
         if (m_inst->frame + 1 < m_inst->timeline->frameCount)
             m_stage.enterFrame(m_inst, m_inst->frame + 1);
         m_inst->playing = false;
     }
-    void previousFrame() override
-    {
+    void previousFrame() override {
         if (m_inst->frame > 0)
             m_stage.enterFrame(m_inst, m_inst->frame - 1);
         m_inst->playing = false;
     }
-    void gotoFrame(int frame, int play) override
-    {
+    void gotoFrame(int frame, int play) override {
         frame = std::clamp(frame, 0, m_inst->timeline->frameCount - 1);
         // Going to the frame on show changes nothing, as in Flash; it also keeps self-jumps from looping.
         if (frame != m_inst->frame)
@@ -117,8 +108,7 @@ public:
         if (play >= 0)
             m_inst->playing = play;
     }
-    void gotoLabel(const QByteArray& label, int play) override
-    {
+    void gotoLabel(const QByteArray& label, int play) override {
         const int frame = m_inst->timeline->frameOfLabel(label);
         if (frame >= 0)
             gotoFrame(frame, play);
@@ -129,16 +119,14 @@ private:
     std::shared_ptr<SwfInstance> m_inst;
 };
 
-SwfStage::SwfStage(const SwfMovie& movie) : m_movie(movie), m_root(std::make_shared<SwfInstance>())
-{
+SwfStage::SwfStage(const SwfMovie& movie) : m_movie(movie), m_root(std::make_shared<SwfInstance>()) {
     m_root->timeline = &movie.mainTimeline();
     m_root->frame = -1;
     enterFrame(m_root, 0);
     runPending();
 }
 
-const SwfDisplayList& SwfStage::snapshot(const SwfTimeline& timeline, int index)
-{
+const SwfDisplayList& SwfStage::snapshot(const SwfTimeline& timeline, int index) {
     std::vector<SwfDisplayList>& snaps = m_snapshots[&timeline];
     while (int(snaps.size()) <= index) {
         const int upTo = int(snaps.size()) * kSnapshotStep;
@@ -150,8 +138,7 @@ const SwfDisplayList& SwfStage::snapshot(const SwfTimeline& timeline, int index)
     return snaps[size_t(index)];
 }
 
-SwfDisplayList SwfStage::listAt(const SwfTimeline& timeline, int frame)
-{
+SwfDisplayList SwfStage::listAt(const SwfTimeline& timeline, int frame) {
     const int last = lastChangingFrame(timeline, frame);
     const int index = last / kSnapshotStep;
     SwfDisplayList list = snapshot(timeline, index);
@@ -160,8 +147,7 @@ SwfDisplayList SwfStage::listAt(const SwfTimeline& timeline, int frame)
     return list;
 }
 
-void SwfStage::enterFrame(const std::shared_ptr<SwfInstance>& inst, int frame)
-{
+void SwfStage::enterFrame(const std::shared_ptr<SwfInstance>& inst, int frame) {
     const SwfTimeline& timeline = *inst->timeline;
     SwfDisplayList list;
     if (frame == inst->frame + 1) {
@@ -177,15 +163,14 @@ void SwfStage::enterFrame(const std::shared_ptr<SwfInstance>& inst, int frame)
     sync(*inst, list);
 }
 
-void SwfStage::sync(SwfInstance& inst, const SwfDisplayList& list)
-{
+void SwfStage::sync(SwfInstance& inst, const SwfDisplayList& list) {
     std::map<int, SwfInstance::Object> next;
     for (const auto& [depth, placed] : list) {
         SwfInstance::Object object;
         object.placed = placed;
         const auto old = inst.objects.find(depth);
-        if (old != inst.objects.end() && old->second.placed.serial == placed.serial
-            && old->second.placed.characterId == placed.characterId)
+        if (old != inst.objects.end() && old->second.placed.serial == placed.serial &&
+            old->second.placed.characterId == placed.characterId)
             object.sprite = std::move(old->second.sprite);
         else if (m_movie.kind(placed.characterId) == SwfMovie::Kind::Sprite)
             object.sprite = makeSprite(placed.characterId, inst.level + 1);
@@ -194,8 +179,7 @@ void SwfStage::sync(SwfInstance& inst, const SwfDisplayList& list)
     inst.objects.swap(next);
 }
 
-std::shared_ptr<SwfInstance> SwfStage::makeSprite(quint16 id, int level)
-{
+std::shared_ptr<SwfInstance> SwfStage::makeSprite(quint16 id, int level) {
     const SwfTimeline* timeline = m_movie.sprite(id);
     if (!timeline || level > kMaxSpriteLevel || *m_liveSprites >= kMaxLiveSprites)
         return nullptr;
@@ -209,16 +193,14 @@ std::shared_ptr<SwfInstance> SwfStage::makeSprite(quint16 id, int level)
     return inst;
 }
 
-void SwfStage::advance(const std::shared_ptr<SwfInstance>& inst)
-{
+void SwfStage::advance(const std::shared_ptr<SwfInstance>& inst) {
     const int count = inst->timeline->frameCount;
     if (!inst->playing || count <= 1)
         return;
     enterFrame(inst, inst->frame + 1 >= count ? 0 : inst->frame + 1);
 }
 
-void SwfStage::runPending()
-{
+void SwfStage::runPending() {
     for (size_t i = 0; i < m_pending.size() && i < kMaxActionBlocks; ++i) {
         const Pending entry = m_pending[i]; // running may add entries
         if (std::shared_ptr<SwfInstance> inst = entry.instance.lock()) {
@@ -229,14 +211,12 @@ void SwfStage::runPending()
     m_pending.clear();
 }
 
-void SwfStage::gotoFrame(int frame)
-{
+void SwfStage::gotoFrame(int frame) {
     enterFrame(m_root, std::clamp(frame, 0, m_root->timeline->frameCount - 1));
     runPending();
 }
 
-void SwfStage::tick()
-{
+void SwfStage::tick() {
     // Sprites that exist before this step advance; those placed during it start on their first frame.
     std::vector<std::weak_ptr<SwfInstance>> sprites;
     std::vector<const SwfInstance*> todo{m_root.get()};

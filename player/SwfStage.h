@@ -39,8 +39,7 @@ struct SwfInstance {
     SwfInstance() = default;
     SwfInstance(const SwfInstance&) = delete;
     SwfInstance& operator=(const SwfInstance&) = delete;
-    ~SwfInstance()
-    {
+    ~SwfInstance() {
         if (liveCount)
             --*liveCount;
     }

@@ -11,14 +11,12 @@
 
 namespace {
 
-QString decodeText(const QByteArray& bytes, int swfVersion)
-{
+QString decodeText(const QByteArray& bytes, int swfVersion) {
     // Movies before version 6 store text in the author's code page; Latin-1 is the closest guess.
     return swfVersion >= 6 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
 }
 
-QPainterPath glyphOutline(QByteArrayView shapeBytes)
-{
+QPainterPath glyphOutline(QByteArrayView shapeBytes) {
     SwfReader r(shapeBytes);
     SwfShapeData data;
     ReadShapeRecords(r, 0, data);
@@ -27,8 +25,7 @@ QPainterPath glyphOutline(QByteArrayView shapeBytes)
 
 } // namespace
 
-SwfFont ReadDefineFont(int tagCode, QByteArrayView body, int swfVersion)
-{
+SwfFont ReadDefineFont(int tagCode, QByteArrayView body, int swfVersion) {
     SwfFont font;
     SwfReader r(body);
     if (tagCode == 10) {
@@ -43,8 +40,9 @@ SwfFont ReadDefineFont(int tagCode, QByteArrayView body, int swfVersion)
         for (qint64 i = 0; i < count; ++i) {
             const qint64 start = offsets[size_t(i)];
             const qint64 end = i + 1 < count ? offsets[size_t(i) + 1] : body.size();
-            font.glyphs.push_back(start < end && end <= body.size() ? glyphOutline(body.sliced(start, end - start))
-                                                                  : QPainterPath());
+            font.glyphs.push_back(start < end && end <= body.size()
+                                      ? glyphOutline(body.sliced(start, end - start))
+                                      : QPainterPath());
         }
         return font;
     }
@@ -78,8 +76,7 @@ SwfFont ReadDefineFont(int tagCode, QByteArrayView body, int swfVersion)
     return font;
 }
 
-SwfStaticText ReadDefineText(int tagCode, QByteArrayView body)
-{
+SwfStaticText ReadDefineText(int tagCode, QByteArrayView body) {
     SwfStaticText text;
     SwfReader r(body);
     r.rect();
@@ -127,8 +124,7 @@ SwfStaticText ReadDefineText(int tagCode, QByteArrayView body)
     return text;
 }
 
-SwfEditText ReadDefineEditText(QByteArrayView body, int swfVersion)
-{
+SwfEditText ReadDefineEditText(QByteArrayView body, int swfVersion) {
     SwfEditText t;
     SwfReader r(body);
     t.bounds = r.rect();
@@ -169,8 +165,7 @@ SwfEditText ReadDefineEditText(QByteArrayView body, int swfVersion)
     return t;
 }
 
-QString SwfHtmlToPlainText(const QString& html)
-{
+QString SwfHtmlToPlainText(const QString& html) {
     QString out;
     out.reserve(html.size());
     qsizetype i = 0;
@@ -183,8 +178,8 @@ QString SwfHtmlToPlainText(const QString& html)
             if (end < 0)
                 end = n - 1;
             const QString tag = html.mid(i + 1, end - i - 1).trimmed().toLower();
-            const QString tagName = tag.section(QRegularExpression(QStringLiteral("[\\s/>]")), 0, 0,
-                                                QString::SectionSkipEmpty);
+            const QString tagName =
+                tag.section(QRegularExpression(QStringLiteral("[\\s/>]")), 0, 0, QString::SectionSkipEmpty);
             if (tagName == u"br") {
                 out += '\n';
             } else if (tagName == u"p" && !tag.startsWith('/')) {
@@ -217,8 +212,9 @@ QString SwfHtmlToPlainText(const QString& html)
                     decoded = QString(QChar(0xA0));
                 else if (entity.startsWith('#')) {
                     bool ok = false;
-                    const uint code = entity.startsWith(u"#x", Qt::CaseInsensitive) ? entity.mid(2).toUInt(&ok, 16)
-                                                                                   : entity.mid(1).toUInt(&ok, 10);
+                    const uint code = entity.startsWith(u"#x", Qt::CaseInsensitive)
+                                          ? entity.mid(2).toUInt(&ok, 16)
+                                          : entity.mid(1).toUInt(&ok, 10);
                     if (ok && code > 0 && code <= 0x10FFFF) {
                         const char32_t cp = code;
                         decoded = QString::fromUcs4(&cp, 1);
@@ -237,8 +233,8 @@ QString SwfHtmlToPlainText(const QString& html)
     return out;
 }
 
-void PaintStaticText(QPainter& painter, const SwfStaticText& text, const SwfFontLookup& fonts, const SwfCxForm& cx)
-{
+void PaintStaticText(QPainter& painter, const SwfStaticText& text, const SwfFontLookup& fonts,
+                     const SwfCxForm& cx) {
     const QTransform base = painter.worldTransform();
     const QTransform textToDevice = text.matrix * base;
     for (const SwfStaticText::Run& run : text.runs) {
@@ -257,8 +253,8 @@ void PaintStaticText(QPainter& painter, const SwfStaticText& text, const SwfFont
     painter.setWorldTransform(base);
 }
 
-void PaintEditText(QPainter& painter, const SwfEditText& text, const SwfFontLookup& fonts, const SwfCxForm& cx)
-{
+void PaintEditText(QPainter& painter, const SwfEditText& text, const SwfFontLookup& fonts,
+                   const SwfCxForm& cx) {
     if (text.text.isEmpty() || text.bounds.isEmpty())
         return;
     QFont font;
@@ -293,7 +289,8 @@ void PaintEditText(QPainter& painter, const SwfEditText& text, const SwfFontLook
         flags |= Qt::TextWordWrap;
     // Fields keep a two-pixel gutter inside their bounds.
     constexpr double kGutter = 40;
-    const QRectF area = text.bounds.adjusted(kGutter + text.leftMargin, kGutter, -kGutter - text.rightMargin, -kGutter);
+    const QRectF area =
+        text.bounds.adjusted(kGutter + text.leftMargin, kGutter, -kGutter - text.rightMargin, -kGutter);
     painter.save();
     painter.setClipRect(text.bounds, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     painter.setFont(font);

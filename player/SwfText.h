@@ -58,5 +58,7 @@ SwfEditText ReadDefineEditText(QByteArrayView body, int swfVersion);
 /// Plain text of an HTML text field: tags dropped, line breaks kept, entities decoded.
 QString SwfHtmlToPlainText(const QString& html);
 
-void PaintStaticText(QPainter& painter, const SwfStaticText& text, const SwfFontLookup& fonts, const SwfCxForm& cx);
-void PaintEditText(QPainter& painter, const SwfEditText& text, const SwfFontLookup& fonts, const SwfCxForm& cx);
+void PaintStaticText(QPainter& painter, const SwfStaticText& text, const SwfFontLookup& fonts,
+                     const SwfCxForm& cx);
+void PaintEditText(QPainter& painter, const SwfEditText& text, const SwfFontLookup& fonts,
+                   const SwfCxForm& cx);

@@ -10,8 +10,7 @@ namespace swfw {
 
 // ---- BitWriter ----
 
-void BitWriter::ub(quint32 value, int bits)
-{
+void BitWriter::ub(quint32 value, int bits) {
     for (int i = bits - 1; i >= 0; --i) {
         m_byte = quint8((m_byte << 1) | ((value >> i) & 1));
         if (++m_used == 8) {
@@ -22,62 +21,52 @@ void BitWriter::ub(quint32 value, int bits)
     }
 }
 
-void BitWriter::sb(qint32 value, int bits)
-{
+void BitWriter::sb(qint32 value, int bits) {
     ub(quint32(value) & (bits >= 32 ? 0xFFFFFFFFu : ((1u << bits) - 1)), bits);
 }
 
-void BitWriter::align()
-{
+void BitWriter::align() {
     if (m_used > 0)
         ub(0, 8 - m_used);
 }
 
-void BitWriter::u8(int v)
-{
+void BitWriter::u8(int v) {
     align();
     m_data.append(char(v & 0xFF));
 }
 
-void BitWriter::u16(int v)
-{
+void BitWriter::u16(int v) {
     u8(v);
     u8(v >> 8);
 }
 
-void BitWriter::u32(quint32 v)
-{
+void BitWriter::u32(quint32 v) {
     u16(int(v & 0xFFFF));
     u16(int(v >> 16));
 }
 
-void BitWriter::bytes(const QByteArray& b)
-{
+void BitWriter::bytes(const QByteArray& b) {
     align();
     m_data.append(b);
 }
 
-void BitWriter::string(const QByteArray& s)
-{
+void BitWriter::string(const QByteArray& s) {
     bytes(s);
     u8(0);
 }
 
-void BitWriter::rgb(const QColor& c)
-{
+void BitWriter::rgb(const QColor& c) {
     u8(c.red());
     u8(c.green());
     u8(c.blue());
 }
 
-void BitWriter::rgba(const QColor& c)
-{
+void BitWriter::rgba(const QColor& c) {
     rgb(c);
     u8(c.alpha());
 }
 
-int BitWriter::signedBits(std::initializer_list<qint64> values)
-{
+int BitWriter::signedBits(std::initializer_list<qint64> values) {
     int bits = 1;
     for (qint64 v : values) {
         int n = 1;
@@ -88,16 +77,14 @@ int BitWriter::signedBits(std::initializer_list<qint64> values)
     return bits;
 }
 
-int BitWriter::unsignedBits(quint32 value)
-{
+int BitWriter::unsignedBits(quint32 value) {
     int n = 0;
     while (n < 32 && (value >> n) != 0)
         ++n;
     return n;
 }
 
-void BitWriter::rect(const QRect& r)
-{
+void BitWriter::rect(const QRect& r) {
     align();
     const qint64 x0 = r.left(), x1 = r.left() + r.width(), y0 = r.top(), y1 = r.top() + r.height();
     const int n = signedBits({x0, x1, y0, y1});
@@ -109,8 +96,7 @@ void BitWriter::rect(const QRect& r)
     align();
 }
 
-void BitWriter::matrix(const QTransform& m)
-{
+void BitWriter::matrix(const QTransform& m) {
     align();
     auto fixed = [](double v) { return qint64(std::lround(v * 65536)); };
     const bool hasScale = m.m11() != 1 || m.m22() != 1;
@@ -137,16 +123,14 @@ void BitWriter::matrix(const QTransform& m)
     align();
 }
 
-const QByteArray& BitWriter::data()
-{
+const QByteArray& BitWriter::data() {
     align();
     return m_data;
 }
 
 // ---- styles ----
 
-void CxForm::write(BitWriter& w, bool withAlpha) const
-{
+void CxForm::write(BitWriter& w, bool withAlpha) const {
     const int channels = withAlpha ? 4 : 3;
     bool hasMult = false, hasAdd = false;
     int bits = 1;
@@ -176,15 +160,13 @@ void CxForm::write(BitWriter& w, bool withAlpha) const
     w.align();
 }
 
-Fill Fill::solid(const QColor& c)
-{
+Fill Fill::solid(const QColor& c) {
     Fill f;
     f.color = c;
     return f;
 }
 
-Fill Fill::gradientFill(Type type, const QTransform& m, const Gradient& g)
-{
+Fill Fill::gradientFill(Type type, const QTransform& m, const Gradient& g) {
     Fill f;
     f.type = type;
     f.matrix = m;
@@ -192,8 +174,7 @@ Fill Fill::gradientFill(Type type, const QTransform& m, const Gradient& g)
     return f;
 }
 
-Fill Fill::bitmap(int id, const QTransform& m, Type type)
-{
+Fill Fill::bitmap(int id, const QTransform& m, Type type) {
     Fill f;
     f.type = type;
     f.bitmapId = id;
@@ -201,8 +182,7 @@ Fill Fill::bitmap(int id, const QTransform& m, Type type)
     return f;
 }
 
-void Fill::write(BitWriter& w, int version) const
-{
+void Fill::write(BitWriter& w, int version) const {
     w.u8(type);
     switch (type) {
     case Solid:
@@ -227,8 +207,7 @@ void Fill::write(BitWriter& w, int version) const
     }
 }
 
-void Line::write(BitWriter& w, int version) const
-{
+void Line::write(BitWriter& w, int version) const {
     w.u16(width);
     if (version < 4) {
         version >= 3 ? w.rgba(color) : w.rgb(color);
@@ -250,8 +229,8 @@ void Line::write(BitWriter& w, int version) const
 }
 
 namespace {
-void writeStyleArrays(BitWriter& w, int version, const std::vector<Fill>& fills, const std::vector<Line>& lines)
-{
+void writeStyleArrays(BitWriter& w, int version, const std::vector<Fill>& fills,
+                      const std::vector<Line>& lines) {
     auto count = [&](size_t n) {
         if (n >= 0xFF && version >= 2) {
             w.u8(0xFF);
@@ -271,15 +250,13 @@ void writeStyleArrays(BitWriter& w, int version, const std::vector<Fill>& fills,
 
 // ---- Shape ----
 
-Shape::Record& Shape::pendingStyle()
-{
+Shape::Record& Shape::pendingStyle() {
     if (m_records.empty() || m_records.back().kind != Record::Style)
         m_records.push_back(Record());
     return m_records.back();
 }
 
-Shape& Shape::moveTo(int x, int y)
-{
+Shape& Shape::moveTo(int x, int y) {
     Record& r = pendingStyle();
     r.hasMove = true;
     r.x = x;
@@ -287,26 +264,22 @@ Shape& Shape::moveTo(int x, int y)
     return *this;
 }
 
-Shape& Shape::fill0(int index)
-{
+Shape& Shape::fill0(int index) {
     pendingStyle().fill0 = index;
     return *this;
 }
 
-Shape& Shape::fill1(int index)
-{
+Shape& Shape::fill1(int index) {
     pendingStyle().fill1 = index;
     return *this;
 }
 
-Shape& Shape::line(int index)
-{
+Shape& Shape::line(int index) {
     pendingStyle().line = index;
     return *this;
 }
 
-Shape& Shape::lineTo(int x, int y)
-{
+Shape& Shape::lineTo(int x, int y) {
     Record r;
     r.kind = Record::Straight;
     r.x = x;
@@ -315,8 +288,7 @@ Shape& Shape::lineTo(int x, int y)
     return *this;
 }
 
-Shape& Shape::curveTo(int cx, int cy, int x, int y)
-{
+Shape& Shape::curveTo(int cx, int cy, int x, int y) {
     Record r;
     r.kind = Record::Curve;
     r.cx = cx;
@@ -327,15 +299,13 @@ Shape& Shape::curveTo(int cx, int cy, int x, int y)
     return *this;
 }
 
-Shape& Shape::newStyles(std::vector<Fill> f, std::vector<Line> l)
-{
+Shape& Shape::newStyles(std::vector<Fill> f, std::vector<Line> l) {
     m_styleSets.emplace_back(std::move(f), std::move(l));
     pendingStyle().newStyles = int(m_styleSets.size()) - 1;
     return *this;
 }
 
-Shape& Shape::rect(const QRect& r)
-{
+Shape& Shape::rect(const QRect& r) {
     const int x0 = r.left(), y0 = r.top(), x1 = r.left() + r.width(), y1 = r.top() + r.height();
     moveTo(x0, y0);
     lineTo(x1, y0);
@@ -345,8 +315,7 @@ Shape& Shape::rect(const QRect& r)
     return *this;
 }
 
-QByteArray Shape::records(int version) const
-{
+QByteArray Shape::records(int version) const {
     BitWriter w;
     auto bitsFor = [](size_t count) { return BitWriter::unsignedBits(quint32(count)); };
     int fillBits = bitsFor(fills.size());
@@ -425,8 +394,7 @@ QByteArray Shape::records(int version) const
     return w.data();
 }
 
-QByteArray Shape::withStyles(int version) const
-{
+QByteArray Shape::withStyles(int version) const {
     BitWriter w;
     writeStyleArrays(w, version, fills, lines);
     w.bytes(records(version));
@@ -435,10 +403,10 @@ QByteArray Shape::withStyles(int version) const
 
 // ---- Timeline ----
 
-Timeline& Timeline::tag(int code, const QByteArray& body)
-{
+Timeline& Timeline::tag(int code, const QByteArray& body) {
     BitWriter w;
-    if (body.size() < 0x3F && code != 6 && code != 20 && code != 21 && code != 35 && code != 36 && code != 90) {
+    if (body.size() < 0x3F && code != 6 && code != 20 && code != 21 && code != 35 && code != 36 &&
+        code != 90) {
         w.u16((code << 6) | int(body.size()));
     } else {
         w.u16((code << 6) | 0x3F);
@@ -449,8 +417,7 @@ Timeline& Timeline::tag(int code, const QByteArray& body)
     return *this;
 }
 
-Timeline& Timeline::place(const Place& p)
-{
+Timeline& Timeline::place(const Place& p) {
     BitWriter w;
     if (p.version == 1) {
         w.u16(p.characterId);
@@ -494,8 +461,7 @@ Timeline& Timeline::place(const Place& p)
     return tag(p.version == 3 ? 70 : 26, w.data());
 }
 
-Timeline& Timeline::place(int depth, int id, const QTransform& m)
-{
+Timeline& Timeline::place(int depth, int id, const QTransform& m) {
     Place p;
     p.depth = depth;
     p.characterId = id;
@@ -503,8 +469,7 @@ Timeline& Timeline::place(int depth, int id, const QTransform& m)
     return place(p);
 }
 
-Timeline& Timeline::move(int depth, const QTransform& m)
-{
+Timeline& Timeline::move(int depth, const QTransform& m) {
     Place p;
     p.depth = depth;
     p.move = true;
@@ -512,8 +477,7 @@ Timeline& Timeline::move(int depth, const QTransform& m)
     return place(p);
 }
 
-Timeline& Timeline::remove(int depth, bool version2)
-{
+Timeline& Timeline::remove(int depth, bool version2) {
     BitWriter w;
     if (!version2)
         w.u16(0);
@@ -521,21 +485,18 @@ Timeline& Timeline::remove(int depth, bool version2)
     return tag(version2 ? 28 : 5, w.data());
 }
 
-Timeline& Timeline::showFrame()
-{
+Timeline& Timeline::showFrame() {
     ++m_frames;
     return tag(1, {});
 }
 
-Timeline& Timeline::label(const QByteArray& name)
-{
+Timeline& Timeline::label(const QByteArray& name) {
     BitWriter w;
     w.string(name);
     return tag(43, w.data());
 }
 
-Timeline& Timeline::doAction(const QByteArray& actionRecords)
-{
+Timeline& Timeline::doAction(const QByteArray& actionRecords) {
     return tag(12, actionRecords + QByteArray(1, '\0'));
 }
 
@@ -543,8 +504,7 @@ Timeline& Timeline::doAction(const QByteArray& actionRecords)
 
 namespace actions {
 namespace {
-QByteArray record(int code, const QByteArray& payload = {})
-{
+QByteArray record(int code, const QByteArray& payload = {}) {
     BitWriter w;
     w.u8(code);
     if (code >= 0x80) {
@@ -555,35 +515,39 @@ QByteArray record(int code, const QByteArray& payload = {})
 }
 } // namespace
 
-QByteArray stop() { return record(0x07); }
-QByteArray play() { return record(0x06); }
-QByteArray nextFrame() { return record(0x04); }
-QByteArray previousFrame() { return record(0x05); }
+QByteArray stop() {
+    return record(0x07);
+}
+QByteArray play() {
+    return record(0x06);
+}
+QByteArray nextFrame() {
+    return record(0x04);
+}
+QByteArray previousFrame() {
+    return record(0x05);
+}
 
-QByteArray gotoFrame(int frame)
-{
+QByteArray gotoFrame(int frame) {
     BitWriter w;
     w.u16(frame);
     return record(0x81, w.data());
 }
 
-QByteArray gotoLabel(const QByteArray& label)
-{
+QByteArray gotoLabel(const QByteArray& label) {
     BitWriter w;
     w.string(label);
     return record(0x8C, w.data());
 }
 
-QByteArray pushInt(int v)
-{
+QByteArray pushInt(int v) {
     BitWriter w;
     w.u8(7);
     w.u32(quint32(v));
     return record(0x96, w.data());
 }
 
-QByteArray pushDouble(double v)
-{
+QByteArray pushDouble(double v) {
     quint64 bits;
     std::memcpy(&bits, &v, sizeof bits);
     BitWriter w;
@@ -593,16 +557,14 @@ QByteArray pushDouble(double v)
     return record(0x96, w.data());
 }
 
-QByteArray pushString(const QByteArray& s)
-{
+QByteArray pushString(const QByteArray& s) {
     BitWriter w;
     w.u8(0);
     w.string(s);
     return record(0x96, w.data());
 }
 
-QByteArray constantPool(const std::vector<QByteArray>& strings)
-{
+QByteArray constantPool(const std::vector<QByteArray>& strings) {
     BitWriter w;
     w.u16(int(strings.size()));
     for (const QByteArray& s : strings)
@@ -610,8 +572,7 @@ QByteArray constantPool(const std::vector<QByteArray>& strings)
     return record(0x88, w.data());
 }
 
-QByteArray pushConstant(int index)
-{
+QByteArray pushConstant(int index) {
     BitWriter w;
     if (index < 256) {
         w.u8(8);
@@ -623,8 +584,7 @@ QByteArray pushConstant(int index)
     return record(0x96, w.data());
 }
 
-QByteArray gotoFrame2(bool play, std::optional<int> sceneBias)
-{
+QByteArray gotoFrame2(bool play, std::optional<int> sceneBias) {
     BitWriter w;
     w.u8((sceneBias ? 2 : 0) | (play ? 1 : 0));
     if (sceneBias)
@@ -632,8 +592,7 @@ QByteArray gotoFrame2(bool play, std::optional<int> sceneBias)
     return record(0x9F, w.data());
 }
 
-QByteArray unknown(int code, const QByteArray& payload)
-{
+QByteArray unknown(int code, const QByteArray& payload) {
     return record(code, payload);
 }
 } // namespace actions
@@ -641,20 +600,16 @@ QByteArray unknown(int code, const QByteArray& payload)
 // ---- Movie ----
 
 Movie::Movie(int widthPx, int heightPx, double frameRate, int version)
-    : m_frame(0, 0, widthPx * 20, heightPx * 20), m_rate(frameRate), m_version(version)
-{
-}
+    : m_frame(0, 0, widthPx * 20, heightPx * 20), m_rate(frameRate), m_version(version) {}
 
-Movie& Movie::background(const QColor& c)
-{
+Movie& Movie::background(const QColor& c) {
     BitWriter w;
     w.rgb(c);
     tag(9, w.data());
     return *this;
 }
 
-int Movie::defineShape(const Shape& shape, int version, bool windingRule)
-{
+int Movie::defineShape(const Shape& shape, int version, bool windingRule) {
     const int id = m_nextId++;
     BitWriter w;
     w.u16(id);
@@ -669,8 +624,7 @@ int Movie::defineShape(const Shape& shape, int version, bool windingRule)
     return id;
 }
 
-int Movie::defineMorph(const MorphShape& morph)
-{
+int Movie::defineMorph(const MorphShape& morph) {
     const int id = m_nextId++;
     BitWriter w;
     w.u16(id);
@@ -694,7 +648,8 @@ int Movie::defineMorph(const MorphShape& morph)
         case Fill::Focal:
             styles.matrix(s.matrix);
             styles.matrix(e.matrix);
-            styles.u8((s.gradient.spread << 6) | (s.gradient.interpolation << 4) | int(s.gradient.stops.size()));
+            styles.u8((s.gradient.spread << 6) | (s.gradient.interpolation << 4) |
+                      int(s.gradient.stops.size()));
             for (size_t i = 0; i < s.gradient.stops.size(); ++i) {
                 styles.u8(s.gradient.stops[i].ratio);
                 styles.rgba(s.gradient.stops[i].color);
@@ -755,10 +710,10 @@ int Movie::defineMorph(const MorphShape& morph)
     return id;
 }
 
-int Movie::defineBitmap(const QImage& image, bool withAlpha)
-{
+int Movie::defineBitmap(const QImage& image, bool withAlpha) {
     const int id = m_nextId++;
-    const QImage img = image.convertToFormat(withAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    const QImage img =
+        image.convertToFormat(withAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     QByteArray pixels;
     for (int y = 0; y < img.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
@@ -771,8 +726,8 @@ int Movie::defineBitmap(const QImage& image, bool withAlpha)
     }
     uLongf size = compressBound(uLong(pixels.size()));
     QByteArray packed(qsizetype(size), '\0');
-    compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(pixels.constData()),
-             uLong(pixels.size()));
+    compress(reinterpret_cast<Bytef*>(packed.data()), &size,
+             reinterpret_cast<const Bytef*>(pixels.constData()), uLong(pixels.size()));
     packed.resize(qsizetype(size));
     BitWriter w;
     w.u16(id);
@@ -784,8 +739,7 @@ int Movie::defineBitmap(const QImage& image, bool withAlpha)
     return id;
 }
 
-int Movie::defineFont(int tagCode, const std::vector<Shape>& glyphs, const QByteArray& name)
-{
+int Movie::defineFont(int tagCode, const std::vector<Shape>& glyphs, const QByteArray& name) {
     const int id = m_nextId++;
     std::vector<QByteArray> shapes;
     for (const Shape& g : glyphs) {
@@ -826,8 +780,8 @@ int Movie::defineFont(int tagCode, const std::vector<Shape>& glyphs, const QByte
     return id;
 }
 
-int Movie::defineText(int tagCode, const QRect& bounds, const QTransform& matrix, const std::vector<TextRecord>& records)
-{
+int Movie::defineText(int tagCode, const QRect& bounds, const QTransform& matrix,
+                      const std::vector<TextRecord>& records) {
     const int id = m_nextId++;
     int maxGlyph = 1, maxAdvance = 1;
     for (const TextRecord& r : records)
@@ -865,8 +819,7 @@ int Movie::defineText(int tagCode, const QRect& bounds, const QTransform& matrix
     return id;
 }
 
-int Movie::defineEditText(const EditText& t)
-{
+int Movie::defineEditText(const EditText& t) {
     const int id = m_nextId++;
     BitWriter w;
     w.u16(id);
@@ -894,8 +847,7 @@ int Movie::defineEditText(const EditText& t)
     return id;
 }
 
-int Movie::defineButton(int version, const std::vector<ButtonRecord>& records)
-{
+int Movie::defineButton(int version, const std::vector<ButtonRecord>& records) {
     const int id = m_nextId++;
     BitWriter w;
     w.u16(id);
@@ -918,8 +870,7 @@ int Movie::defineButton(int version, const std::vector<ButtonRecord>& records)
     return id;
 }
 
-int Movie::defineSprite(const Timeline& sprite, int frameCount)
-{
+int Movie::defineSprite(const Timeline& sprite, int frameCount) {
     const int id = m_nextId++;
     BitWriter w;
     w.u16(id);
@@ -930,8 +881,7 @@ int Movie::defineSprite(const Timeline& sprite, int frameCount)
     return id;
 }
 
-QByteArray Movie::body(int frameCount) const
-{
+QByteArray Movie::body(int frameCount) const {
     BitWriter w;
     w.rect(m_frame);
     w.u16(int(std::lround(m_rate * 256)));
@@ -941,8 +891,7 @@ QByteArray Movie::body(int frameCount) const
     return w.data();
 }
 
-QByteArray Movie::bytes(Compression c, int frameCount, int lengthDelta) const
-{
+QByteArray Movie::bytes(Compression c, int frameCount, int lengthDelta) const {
     const QByteArray b = body(frameCount);
     BitWriter w;
     w.bytes("FWS");
@@ -952,8 +901,7 @@ QByteArray Movie::bytes(Compression c, int frameCount, int lengthDelta) const
     return Compress(w.data(), c);
 }
 
-QByteArray Compress(const QByteArray& fws, Movie::Compression c)
-{
+QByteArray Compress(const QByteArray& fws, Movie::Compression c) {
     if (c == Movie::Fws || fws.size() < 8)
         return fws;
     const QByteArray body = fws.mid(8);
@@ -962,12 +910,13 @@ QByteArray Compress(const QByteArray& fws, Movie::Compression c)
         out[0] = 'C';
         uLongf size = compressBound(uLong(body.size()));
         QByteArray packed(qsizetype(size), '\0');
-        compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(body.constData()),
-                 uLong(body.size()));
+        compress(reinterpret_cast<Bytef*>(packed.data()), &size,
+                 reinterpret_cast<const Bytef*>(body.constData()), uLong(body.size()));
         packed.resize(qsizetype(size));
         return out + packed;
     }
-    // ZWS: LZMA "alone" data with its 13-byte header replaced by a compressed length and the 5 property bytes.
+    // ZWS: LZMA "alone" data with its 13-byte header replaced by a compressed length and the 5 property
+    // bytes.
     out[0] = 'Z';
     lzma_options_lzma options;
     lzma_lzma_preset(&options, 6);

@@ -44,7 +44,11 @@ private:
 struct CxForm {
     int mult[4] = {256, 256, 256, 256}; // r g b a
     int add[4] = {0, 0, 0, 0};
-    static CxForm alpha(int multiplier) { CxForm c; c.mult[3] = multiplier; return c; }
+    static CxForm alpha(int multiplier) {
+        CxForm c;
+        c.mult[3] = multiplier;
+        return c;
+    }
     void write(BitWriter& w, bool withAlpha) const;
 };
 
@@ -60,8 +64,16 @@ struct Gradient {
 };
 
 struct Fill {
-    enum Type { Solid = 0x00, Linear = 0x10, Radial = 0x12, Focal = 0x13, RepeatBitmap = 0x40,
-                ClippedBitmap = 0x41, RepeatBitmapHard = 0x42, ClippedBitmapHard = 0x43 };
+    enum Type {
+        Solid = 0x00,
+        Linear = 0x10,
+        Radial = 0x12,
+        Focal = 0x13,
+        RepeatBitmap = 0x40,
+        ClippedBitmap = 0x41,
+        RepeatBitmapHard = 0x42,
+        ClippedBitmapHard = 0x43
+    };
     Type type = Solid;
     QColor color = Qt::black;
     QTransform matrix; // gradient square (-16384..16384) or bitmap pixels -> twips
@@ -223,7 +235,8 @@ public:
     int defineBitmap(const QImage& image, bool withAlpha = true);
     /// `tagCode` 10, 48 or 75; glyphs are drawn in 1024 (75: 20480) units per em, fill style 1.
     int defineFont(int tagCode, const std::vector<Shape>& glyphs, const QByteArray& name = {});
-    int defineText(int tagCode, const QRect& bounds, const QTransform& matrix, const std::vector<TextRecord>& records);
+    int defineText(int tagCode, const QRect& bounds, const QTransform& matrix,
+                   const std::vector<TextRecord>& records);
     int defineEditText(const EditText& text);
     int defineButton(int version, const std::vector<ButtonRecord>& records);
     int defineSprite(const Timeline& sprite, int frameCount = -1);

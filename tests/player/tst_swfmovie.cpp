@@ -1,6 +1,6 @@
 #include "EngineTestUtil.h"
-#include "tests/support/TestSupport.h"
 #include "player/SwfMovie.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -11,8 +11,7 @@ using namespace swfw;
 
 namespace {
 
-QByteArray inflateCws(const QByteArray& cws)
-{
+QByteArray inflateCws(const QByteArray& cws) {
     QByteArray out(64 * 1024 * 1024, '\0');
     z_stream zs{};
     inflateInit(&zs);
@@ -28,19 +27,17 @@ QByteArray inflateCws(const QByteArray& cws)
     return fws + out;
 }
 
-QByteArray fwsOf(const QByteArray& movie)
-{
+QByteArray fwsOf(const QByteArray& movie) {
     return movie.startsWith("CWS") ? inflateCws(movie) : movie;
 }
 
 // A movie with one of every kind of definition and control tag the engine reads.
-Movie richMovie()
-{
+Movie richMovie() {
     Movie m(120, 90, 24, 8);
     m.background(Qt::white);
     Shape box;
-    box.fills = {Fill::solid(Qt::red),
-                 Fill::gradientFill(Fill::Radial, QTransform::fromScale(0.05, 0.05), {{{0, Qt::yellow}, {255, Qt::blue}}})};
+    box.fills = {Fill::solid(Qt::red), Fill::gradientFill(Fill::Radial, QTransform::fromScale(0.05, 0.05),
+                                                          {{{0, Qt::yellow}, {255, Qt::blue}}})};
     box.lines = {Line{40, Qt::black, 0, 0, 0, 3, false, {}}};
     box.fill1(1).line(1).rect(QRect(0, 0, 400, 400)).fill1(2).curveTo(200, 600, 0, 400);
     const int boxId = m.defineShape(box, 3);
@@ -98,8 +95,7 @@ Movie richMovie()
     return m;
 }
 
-void exercise(SwfPlayer& player)
-{
+void exercise(SwfPlayer& player) {
     QVERIFY(player.totalFrames() >= 1);
     for (int i = 0; i < 3; ++i)
         player.tick();
@@ -128,8 +124,7 @@ private slots:
     void selfPlacingSprite();
 };
 
-void TestSwfMovie::headerFields_data()
-{
+void TestSwfMovie::headerFields_data() {
     QTest::addColumn<int>("compression");
     QTest::addColumn<int>("lengthDelta");
     QTest::newRow("FWS") << int(Movie::Fws) << 0;
@@ -141,8 +136,7 @@ void TestSwfMovie::headerFields_data()
     QTest::newRow("ZWS claims one byte more") << int(Movie::Zws) << 1;
 }
 
-void TestSwfMovie::headerFields()
-{
+void TestSwfMovie::headerFields() {
     QFETCH(int, compression);
     QFETCH(int, lengthDelta);
     Movie m(320, 240, 29.97, 9);
@@ -156,7 +150,9 @@ void TestSwfMovie::headerFields()
     auto player = SwfPlayer::fromBytes(bytes, &error);
     QVERIFY2(player, qPrintable(error));
     const SwfHeader& h = player->header();
-    QCOMPARE(QByteArray(h.signature), QByteArray(compression == Movie::Fws ? "FWS" : compression == Movie::Cws ? "CWS" : "ZWS"));
+    QCOMPARE(QByteArray(h.signature), QByteArray(compression == Movie::Fws   ? "FWS"
+                                                 : compression == Movie::Cws ? "CWS"
+                                                                             : "ZWS"));
     QCOMPARE(h.version, 9);
     QCOMPARE(qint64(h.fileLength), qint64(m.body(7).size()) + 8 + lengthDelta);
     QCOMPARE(h.frameRect, QRectF(0, 0, 6400, 4800));
@@ -169,8 +165,7 @@ void TestSwfMovie::headerFields()
     QCOMPARE_PIXEL(image, 50, 50, Qt::white);
 }
 
-void TestSwfMovie::corpusHeaders_data()
-{
+void TestSwfMovie::corpusHeaders_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("fields");
     const QByteArray tsv = readAll(QStringLiteral(VELMORA_CORPUS_DIR "/reference.tsv"));
@@ -183,8 +178,7 @@ void TestSwfMovie::corpusHeaders_data()
     }
 }
 
-void TestSwfMovie::corpusHeaders()
-{
+void TestSwfMovie::corpusHeaders() {
     QFETCH(QString, file);
     QFETCH(QStringList, fields);
     const QByteArray bytes = readAll(QStringLiteral(VELMORA_CORPUS_DIR "/") + file);
@@ -208,8 +202,7 @@ void TestSwfMovie::corpusHeaders()
     QVERIFY(player->isPlaying() || player->totalFrames() >= 1);
 }
 
-void TestSwfMovie::corpusAsLzma()
-{
+void TestSwfMovie::corpusAsLzma() {
     const QStringList files = QDir(VELMORA_CORPUS_DIR).entryList({"*.swf"}, QDir::Files, QDir::Name);
     QVERIFY(!files.isEmpty());
     for (const QString& file : files) {
@@ -224,13 +217,13 @@ void TestSwfMovie::corpusAsLzma()
         for (int f = 0; f < a->totalFrames(); ++f) {
             a->gotoFrame(f);
             b->gotoFrame(f);
-            QVERIFY2(renderFrame(*a, 0.25) == renderFrame(*b, 0.25), qPrintable(file + " frame " + QString::number(f)));
+            QVERIFY2(renderFrame(*a, 0.25) == renderFrame(*b, 0.25),
+                     qPrintable(file + " frame " + QString::number(f)));
         }
     }
 }
 
-void TestSwfMovie::corpusFramesDraw()
-{
+void TestSwfMovie::corpusFramesDraw() {
     // VELMORA_ENGINE_SHOTS names a folder that receives every frame as a PNG, to look at.
     const QString shots = qEnvironmentVariable("VELMORA_ENGINE_SHOTS");
     const QStringList files = QDir(VELMORA_CORPUS_DIR).entryList({"*.swf"}, QDir::Files, QDir::Name);
@@ -241,7 +234,8 @@ void TestSwfMovie::corpusFramesDraw()
             player->gotoFrame(f);
             const QImage image = renderFrame(*player);
             if (!shots.isEmpty())
-                image.save(shots + "/" + QFileInfo(file).completeBaseName() + "-" + QString::number(f) + ".png");
+                image.save(shots + "/" + QFileInfo(file).completeBaseName() + "-" + QString::number(f) +
+                           ".png");
             if (file.startsWith("freehep-")) {
                 // Vector drawings: every frame has something on it besides the background.
                 const QImage bg = [&] {
@@ -255,8 +249,7 @@ void TestSwfMovie::corpusFramesDraw()
     }
 }
 
-void TestSwfMovie::badInput_data()
-{
+void TestSwfMovie::badInput_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("expect"); // 0 no movie, 1 a movie, -1 either
 
@@ -280,9 +273,8 @@ void TestSwfMovie::badInput_data()
     QTest::newRow("zlib garbage") << header("CWS", 5000) + QByteArray(200, '\x55') << 0;
     QTest::newRow("zlib cut after header") << header("CWS", 5000) + QByteArray("\x78\x9c", 2) << 0;
     QTest::newRow("lzma too short") << header("ZWS", 5000) + QByteArray(6, '\0') << 0;
-    QTest::newRow("lzma bad properties") << header("ZWS", 5000) + QByteArray("\x10\0\0\0\xFF\0\0\0\x01", 9)
-                                                + QByteArray(40, '\x33')
-                                         << 0;
+    QTest::newRow("lzma bad properties")
+        << header("ZWS", 5000) + QByteArray("\x10\0\0\0\xFF\0\0\0\x01", 9) + QByteArray(40, '\x33') << 0;
     {
         const QByteArray zws = Compress(base.bytes(Movie::Fws, 1), Movie::Zws);
         QTest::newRow("lzma cut in half") << zws.left(zws.size() / 2 + 6) << -1;
@@ -308,7 +300,8 @@ void TestSwfMovie::badInput_data()
         QByteArray raw = w.data();
         m.tag(0x3FF, raw);
     }) << 1;
-    QTest::newRow("truncated long tag header") << header("FWS", 40) + body.left(body.size() - 2) + QByteArray("\xBF", 1) << 1;
+    QTest::newRow("truncated long tag header")
+        << header("FWS", 40) + body.left(body.size() - 2) + QByteArray("\xBF", 1) << 1;
     QTest::newRow("huge fill style count") << withTags([](Movie& m) {
         BitWriter w;
         w.u16(1);
@@ -351,7 +344,8 @@ void TestSwfMovie::badInput_data()
         w.ub(0, 6);
         m.tag(32, w.data()).place(1, 1).showFrame();
     }) << 1;
-    QTest::newRow("place of undefined character") << withTags([](Movie& m) { m.place(1, 999).showFrame(); }) << 1;
+    QTest::newRow("place of undefined character")
+        << withTags([](Movie& m) { m.place(1, 999).showFrame(); }) << 1;
     QTest::newRow("sprite claims 65535 frames") << withTags([](Movie& m) {
         Timeline t;
         t.place(1, 5).showFrame();
@@ -424,20 +418,23 @@ void TestSwfMovie::badInput_data()
         m.tag(12, QByteArray("\x07\x96\xFF\xFF\x07", 5)).tag(12, QByteArray("\x9F\x01", 2)).showFrame();
     }) << 1;
     QTest::newRow("goto frames out of range") << withTags([](Movie& m) {
-        m.doAction(actions::gotoFrame(60000) + actions::pushInt(-5) + actions::gotoFrame2(true)
-                   + actions::pushDouble(1e300) + actions::gotoFrame2(false) + actions::pushConstant(77)
-                   + actions::gotoFrame2(true) + actions::gotoLabel("nowhere"))
+        m.doAction(actions::gotoFrame(60000) + actions::pushInt(-5) + actions::gotoFrame2(true) +
+                   actions::pushDouble(1e300) + actions::gotoFrame2(false) + actions::pushConstant(77) +
+                   actions::gotoFrame2(true) + actions::gotoLabel("nowhere"))
             .showFrame()
             .showFrame();
     }) << 1;
-    QTest::newRow("frames jump to each other") << withTags([](Movie& m) {
-        m.doAction(actions::gotoFrame(1) + actions::play()).showFrame();
-        m.doAction(actions::gotoFrame(0) + actions::play()).showFrame();
-    }, 2) << 1;
+    QTest::newRow("frames jump to each other")
+        << withTags(
+               [](Movie& m) {
+                   m.doAction(actions::gotoFrame(1) + actions::play()).showFrame();
+                   m.doAction(actions::gotoFrame(0) + actions::play()).showFrame();
+               },
+               2)
+        << 1;
 }
 
-void TestSwfMovie::badInput()
-{
+void TestSwfMovie::badInput() {
     QFETCH(QByteArray, bytes);
     QFETCH(int, expect);
     QString error;
@@ -452,8 +449,7 @@ void TestSwfMovie::badInput()
         exercise(*player);
 }
 
-void TestSwfMovie::truncatedMovies()
-{
+void TestSwfMovie::truncatedMovies() {
     std::vector<QByteArray> movies{richMovie().bytes(Movie::Fws), richMovie().bytes(Movie::Cws),
                                    richMovie().bytes(Movie::Zws)};
     for (const QString& file : QDir(VELMORA_CORPUS_DIR).entryList({"*.swf"}, QDir::Files, QDir::Name))
@@ -469,8 +465,7 @@ void TestSwfMovie::truncatedMovies()
     }
 }
 
-void TestSwfMovie::mutatedMovies()
-{
+void TestSwfMovie::mutatedMovies() {
     std::vector<QByteArray> movies{richMovie().bytes(Movie::Fws)};
     for (const QString& file : QDir(VELMORA_CORPUS_DIR).entryList({"freehep-*.swf"}, QDir::Files, QDir::Name))
         movies.push_back(fwsOf(readAll(QStringLiteral(VELMORA_CORPUS_DIR "/") + file)));
@@ -490,8 +485,7 @@ void TestSwfMovie::mutatedMovies()
     }
 }
 
-void TestSwfMovie::selfPlacingSprite()
-{
+void TestSwfMovie::selfPlacingSprite() {
     Movie m;
     Shape s;
     s.fills = {Fill::solid(Qt::red)};
@@ -501,7 +495,11 @@ void TestSwfMovie::selfPlacingSprite()
     const int sprite = m.nextId();
     const int button = sprite + 1;
     Timeline t;
-    t.place(1, shape).place(2, sprite, QTransform::fromTranslate(10, 0)).place(3, sprite).place(4, button).showFrame();
+    t.place(1, shape)
+        .place(2, sprite, QTransform::fromTranslate(10, 0))
+        .place(3, sprite)
+        .place(4, button)
+        .showFrame();
     t.showFrame();
     QCOMPARE(m.defineSprite(t), sprite);
     QCOMPARE(m.defineButton(2, {ButtonRecord{1, sprite, 1, QTransform(), CxForm()},

@@ -11,16 +11,14 @@ const QColor kRed(255, 0, 0), kBlue(0, 0, 255), kGreen(0, 255, 0), kWhite(255, 2
 
 // A 100 x 100 pixel movie on white showing one shape at depth 1.
 std::unique_ptr<SwfPlayer> single(const Shape& shape, int version = 3, bool winding = false,
-                                  const QTransform& m = {})
-{
+                                  const QTransform& m = {}) {
     Movie movie;
     movie.background(kWhite);
     movie.place(1, movie.defineShape(shape, version, winding), m).showFrame();
     return load(movie);
 }
 
-Line line(int width, const QColor& c)
-{
+Line line(int width, const QColor& c) {
     Line l;
     l.width = width;
     l.color = c;
@@ -28,8 +26,7 @@ Line line(int width, const QColor& c)
 }
 
 // Red to blue across the movie's width (2000 twips).
-Gradient redToBlue(int spread = 0, int interpolation = 0)
-{
+Gradient redToBlue(int spread = 0, int interpolation = 0) {
     Gradient g;
     g.stops = {{0, kRed}, {255, kBlue}};
     g.spread = spread;
@@ -37,8 +34,7 @@ Gradient redToBlue(int spread = 0, int interpolation = 0)
     return g;
 }
 
-QTransform gradientOver(double from, double to)
-{
+QTransform gradientOver(double from, double to) {
     const double scale = (to - from) / 32768.0;
     return QTransform(scale, 0, 0, scale, (from + to) / 2, (from + to) / 2);
 }
@@ -73,16 +69,14 @@ private slots:
     void deviceTransform();
 };
 
-void TestSwfRender::edgeModel_data()
-{
+void TestSwfRender::edgeModel_data() {
     QTest::addColumn<int>("variant");
     QTest::newRow("interiors on fillStyle1") << 0;
     QTest::newRow("interiors on fillStyle0") << 1;
     QTest::newRow("edges in scattered order") << 2;
 }
 
-void TestSwfRender::edgeModel()
-{
+void TestSwfRender::edgeModel() {
     // Left square red, right square blue, sharing the edge x = 1000; below them a red ring around a hole.
     QFETCH(int, variant);
     Shape s;
@@ -95,7 +89,13 @@ void TestSwfRender::edgeModel()
         // The same regions walked the other way round.
         s.moveTo(1000, 1000).fill0(1).fill1(2).lineTo(1000, 0);
         s.fill0(1).fill1(0).lineTo(0, 0).lineTo(0, 1000).lineTo(1000, 1000);
-        s.moveTo(1000, 0).fill0(2).fill1(0).lineTo(1000, 1000).lineTo(2000, 1000).lineTo(2000, 0).lineTo(1000, 0);
+        s.moveTo(1000, 0)
+            .fill0(2)
+            .fill1(0)
+            .lineTo(1000, 1000)
+            .lineTo(2000, 1000)
+            .lineTo(2000, 0)
+            .lineTo(1000, 0);
     } else {
         s.moveTo(2000, 0).fill0(0).fill1(2).lineTo(2000, 1000);
         s.moveTo(0, 0).fill0(0).fill1(1).lineTo(1000, 0);
@@ -107,8 +107,20 @@ void TestSwfRender::edgeModel()
         s.moveTo(1000, 1000).fill0(0).fill1(1).lineTo(0, 1000);
     }
     // Ring: outer square 200..1800 x 1200..1800, hole 600..1400 x 1400..1600.
-    s.moveTo(200, 1200).fill0(0).fill1(1).lineTo(1800, 1200).lineTo(1800, 1800).lineTo(200, 1800).lineTo(200, 1200);
-    s.moveTo(600, 1400).fill0(1).fill1(0).lineTo(1400, 1400).lineTo(1400, 1600).lineTo(600, 1600).lineTo(600, 1400);
+    s.moveTo(200, 1200)
+        .fill0(0)
+        .fill1(1)
+        .lineTo(1800, 1200)
+        .lineTo(1800, 1800)
+        .lineTo(200, 1800)
+        .lineTo(200, 1200);
+    s.moveTo(600, 1400)
+        .fill0(1)
+        .fill1(0)
+        .lineTo(1400, 1400)
+        .lineTo(1400, 1600)
+        .lineTo(600, 1600)
+        .lineTo(600, 1400);
     auto player = single(s);
     QVERIFY(player);
     const QImage image = renderFrame(*player);
@@ -121,8 +133,7 @@ void TestSwfRender::edgeModel()
     QCOMPARE_PIXEL(image, 95, 95, kWhite);
 }
 
-void TestSwfRender::curvesAndAntialiasing()
-{
+void TestSwfRender::curvesAndAntialiasing() {
     // A circle of radius 800 twips around (1000, 1000) from four curves; a rectangle edge at half a pixel.
     Shape s;
     s.fills = {Fill::solid(kBlue), Fill::solid(kRed)};
@@ -140,8 +151,7 @@ void TestSwfRender::curvesAndAntialiasing()
     QVERIFY2(qGreen(half) > 60 && qGreen(half) < 200, describe(half)); // anti-aliased edge
 }
 
-void TestSwfRender::windingRule()
-{
+void TestSwfRender::windingRule() {
     // Two overlapping squares walked the same way round, as drawing code writes them.
     Shape s;
     s.fills = {Fill::solid(kRed)};
@@ -155,8 +165,7 @@ void TestSwfRender::windingRule()
     QCOMPARE_PIXEL(renderFrame(*winding), 20, 20, kRed);
 }
 
-void TestSwfRender::lines()
-{
+void TestSwfRender::lines() {
     Shape s;
     s.lines = {line(200, kBlue), line(0, kRed)};
     s.moveTo(200, 1000).line(1).lineTo(1800, 1000);
@@ -171,8 +180,7 @@ void TestSwfRender::lines()
     QVERIFY2(qRed(hair) > 200 && qGreen(hair) < 200, describe(hair));
 }
 
-void TestSwfRender::lineStyle2()
-{
+void TestSwfRender::lineStyle2() {
     // Wide lines ending at x = 1000: a flat cap stops there, a square cap goes on by half the width.
     Line flat = line(400, kBlue);
     flat.startCap = flat.endCap = 1;
@@ -204,8 +212,7 @@ void TestSwfRender::lineStyle2()
     QCOMPARE_PIXEL(image, 80, 76, kGreen);
 }
 
-void TestSwfRender::gradients_data()
-{
+void TestSwfRender::gradients_data() {
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("spread");
     QTest::addColumn<int>("interpolation");
@@ -217,21 +224,24 @@ void TestSwfRender::gradients_data()
     QTest::newRow("linear left") << int(Fill::Linear) << 0 << 0 << 0.0 << QPoint(1, 50) << kRed;
     QTest::newRow("linear middle") << int(Fill::Linear) << 0 << 0 << 0.0 << QPoint(50, 50) << purple;
     QTest::newRow("linear right") << int(Fill::Linear) << 0 << 0 << 0.0 << QPoint(98, 50) << kBlue;
-    QTest::newRow("linear RGB middle") << int(Fill::Linear) << 0 << 1 << 0.0 << QPoint(50, 50) << QColor(188, 0, 188);
+    QTest::newRow("linear RGB middle")
+        << int(Fill::Linear) << 0 << 1 << 0.0 << QPoint(50, 50) << QColor(188, 0, 188);
     // Over the left quarter only (0..500 twips): what lies beyond depends on the spread mode.
     QTest::newRow("pad beyond") << int(Fill::Linear) << 0 << 0 << 0.0 << QPoint(62, 50) << kBlue;
-    QTest::newRow("repeat beyond") << int(Fill::Linear) << 2 << 0 << 0.0 << QPoint(31, 50) << QColor(189, 0, 66);
-    QTest::newRow("reflect beyond") << int(Fill::Linear) << 1 << 0 << 0.0 << QPoint(31, 50) << QColor(66, 0, 189);
+    QTest::newRow("repeat beyond") << int(Fill::Linear) << 2 << 0 << 0.0 << QPoint(31, 50)
+                                   << QColor(189, 0, 66);
+    QTest::newRow("reflect beyond") << int(Fill::Linear) << 1 << 0 << 0.0 << QPoint(31, 50)
+                                    << QColor(66, 0, 189);
     // Radial around the centre with radius 1000 twips.
     QTest::newRow("radial centre") << int(Fill::Radial) << 0 << 0 << 0.0 << QPoint(50, 50) << kRed;
     QTest::newRow("radial half way") << int(Fill::Radial) << 0 << 0 << 0.0 << QPoint(75, 50) << purple;
     QTest::newRow("radial corner") << int(Fill::Radial) << 0 << 0 << 0.0 << QPoint(2, 2) << kBlue;
     QTest::newRow("focal point") << int(Fill::Focal) << 0 << 0 << 0.8 << QPoint(90, 50) << kRed;
-    QTest::newRow("focal far side") << int(Fill::Focal) << 0 << 0 << 0.8 << QPoint(10, 50) << QColor(26, 0, 229);
+    QTest::newRow("focal far side") << int(Fill::Focal) << 0 << 0 << 0.8 << QPoint(10, 50)
+                                    << QColor(26, 0, 229);
 }
 
-void TestSwfRender::gradients()
-{
+void TestSwfRender::gradients() {
     QFETCH(int, type);
     QFETCH(int, spread);
     QFETCH(int, interpolation);
@@ -242,7 +252,8 @@ void TestSwfRender::gradients()
     Gradient g = redToBlue(spread, interpolation);
     g.focal = focal;
     Shape s;
-    s.fills = {Fill::gradientFill(Fill::Type(type), quarter ? gradientOver(0, 500) : gradientOver(0, 2000), g)};
+    s.fills = {
+        Fill::gradientFill(Fill::Type(type), quarter ? gradientOver(0, 500) : gradientOver(0, 2000), g)};
     s.fill1(1).rect(QRect(0, 0, 2000, 2000));
     auto player = single(s, 4);
     const QImage image = renderFrame(*player);
@@ -250,8 +261,7 @@ void TestSwfRender::gradients()
     QVERIFY2(near(actual, expected.rgba(), 14), describe(actual) + " expected " + describe(expected.rgba()));
 }
 
-void TestSwfRender::bitmapFills()
-{
+void TestSwfRender::bitmapFills() {
     // A 2 x 2 bitmap (red green / blue white), each bitmap pixel 10 movie pixels wide.
     QImage bitmap(2, 2, QImage::Format_ARGB32);
     bitmap.setPixel(0, 0, kRed.rgba());
@@ -285,18 +295,17 @@ void TestSwfRender::bitmapFills()
     QCOMPARE_PIXEL(image, 15, 5, kGreen);
     QCOMPARE_PIXEL(image, 5, 15, kBlue);
     QCOMPARE_PIXEL(image, 15, 15, kWhite);
-    QCOMPARE_PIXEL(image, 9, 5, kRed); // not smoothed: hard edge between red and green
+    QCOMPARE_PIXEL(image, 9, 5, kRed);   // not smoothed: hard edge between red and green
     QCOMPARE_PIXEL(image, 25, 35, kRed); // repeats to the right
     QCOMPARE_PIXEL(image, 35, 45, kWhite);
     QVERIFY2(qRed(image.pixel(55, 5)) > 200, describe(image.pixel(55, 5)));
     const QRgb blended = image.pixel(59, 5); // smoothed: red blends into green near the border
     QVERIFY2(qGreen(blended) > 20 && qRed(blended) > 20, describe(blended));
-    QCOMPARE_PIXEL(image, 5, 65, QColor(0, 0, 0));    // red taken out by the colour transform
+    QCOMPARE_PIXEL(image, 5, 65, QColor(0, 0, 0));      // red taken out by the colour transform
     QCOMPARE_PIXEL(image, 15, 75, QColor(0, 255, 255)); // white without red
 }
 
-void TestSwfRender::colourTransforms()
-{
+void TestSwfRender::colourTransforms() {
     Movie movie;
     movie.background(kWhite);
     Shape s;
@@ -347,12 +356,12 @@ void TestSwfRender::colourTransforms()
     QCOMPARE_PIXEL(image, 85, 10, QColor(0, 200, 0));
 }
 
-void TestSwfRender::transforms()
-{
+void TestSwfRender::transforms() {
     Shape s;
     s.fills = {Fill::solid(kRed)};
     s.fill1(1).rect(QRect(0, 0, 400, 200));
-    // Rotated a quarter turn clockwise about the origin, then moved to (1000, 1000): x 800..1000, y 1000..1400.
+    // Rotated a quarter turn clockwise about the origin, then moved to (1000, 1000): x 800..1000, y
+    // 1000..1400.
     auto player = single(s, 3, false, QTransform(0, 1, -1, 0, 1000, 1000));
     QImage image = renderFrame(*player);
     QCOMPARE_PIXEL(image, 45, 60, kRed);
@@ -366,8 +375,7 @@ void TestSwfRender::transforms()
     QCOMPARE_PIXEL(image, 65, 5, kWhite);
 }
 
-void TestSwfRender::masks()
-{
+void TestSwfRender::masks() {
     Movie movie;
     movie.background(kWhite);
     Shape left, full, dot;
@@ -377,7 +385,8 @@ void TestSwfRender::masks()
     full.fill1(1).rect(QRect(0, 0, 2000, 1000));
     dot.fills = {Fill::solid(kRed)};
     dot.fill1(1).rect(QRect(1400, 1400, 400, 400));
-    const int leftId = movie.defineShape(left), fullId = movie.defineShape(full), dotId = movie.defineShape(dot);
+    const int leftId = movie.defineShape(left), fullId = movie.defineShape(full),
+              dotId = movie.defineShape(dot);
     // The mask at depth 2 clips depths 3..4; depth 5 is drawn whole; a sprite mask clips depth 7.
     Place mask;
     mask.depth = 2;
@@ -403,8 +412,7 @@ void TestSwfRender::masks()
     QCOMPARE_PIXEL(image, 10, 60, kWhite);
 }
 
-void TestSwfRender::sprites()
-{
+void TestSwfRender::sprites() {
     Movie movie;
     movie.background(kWhite);
     Shape s;
@@ -424,8 +432,7 @@ void TestSwfRender::sprites()
     QCOMPARE_PIXEL(image, 40, 60, kWhite);
 }
 
-void TestSwfRender::morphShapes_data()
-{
+void TestSwfRender::morphShapes_data() {
     QTest::addColumn<int>("version");
     QTest::addColumn<int>("ratio");
     QTest::addColumn<QPoint>("at");
@@ -434,13 +441,13 @@ void TestSwfRender::morphShapes_data()
     for (int version : {1, 2}) {
         const QByteArray v = "v" + QByteArray::number(version) + " ";
         QTest::newRow(v + "start") << version << 0 << QPoint(10, 10) << kRed << QPoint(70, 10);
-        QTest::newRow(v + "middle") << version << 32768 << QPoint(40, 10) << QColor(127, 0, 128) << QPoint(10, 10);
+        QTest::newRow(v + "middle") << version << 32768 << QPoint(40, 10) << QColor(127, 0, 128)
+                                    << QPoint(10, 10);
         QTest::newRow(v + "end") << version << 65535 << QPoint(70, 10) << kBlue << QPoint(10, 10);
     }
 }
 
-void TestSwfRender::morphShapes()
-{
+void TestSwfRender::morphShapes() {
     // A red square at x 0..400 becomes a blue one at x 1200..1600; its lower edge is straight at the start
     // and curved at the end.
     QFETCH(int, version);
@@ -469,8 +476,7 @@ void TestSwfRender::morphShapes()
         QCOMPARE_PIXEL(image, 70, 27, kBlue); // inside the bulge of the curved edge
 }
 
-void TestSwfRender::glyphText_data()
-{
+void TestSwfRender::glyphText_data() {
     QTest::addColumn<int>("fontTag");
     QTest::addColumn<int>("textTag");
     QTest::newRow("DefineFont, DefineText") << 10 << 11;
@@ -478,8 +484,7 @@ void TestSwfRender::glyphText_data()
     QTest::newRow("DefineFont3, DefineText") << 75 << 11;
 }
 
-void TestSwfRender::glyphText()
-{
+void TestSwfRender::glyphText() {
     QFETCH(int, fontTag);
     QFETCH(int, textTag);
     const int em = fontTag == 75 ? 20480 : 1024;
@@ -505,8 +510,7 @@ void TestSwfRender::glyphText()
     QCOMPARE_PIXEL(image, 20, 80, kWhite);
 }
 
-void TestSwfRender::editText()
-{
+void TestSwfRender::editText() {
     auto inkColumns = [](const QImage& image, const QColor& colour) {
         int left = 0, right = 0;
         for (int y = 0; y < image.height(); ++y)
@@ -549,26 +553,26 @@ void TestSwfRender::editText()
             QVERIFY(image.pixel(x, y) == kWhite.rgba());
 }
 
-void TestSwfRender::htmlText_data()
-{
+void TestSwfRender::htmlText_data() {
     QTest::addColumn<QString>("html");
     QTest::addColumn<QString>("plain");
     QTest::newRow("tags") << "<p align=\"left\"><font face=\"Arial\" size=\"12\">Hi <b>there</b></font></p>"
                           << "Hi there";
-    QTest::newRow("paragraphs and breaks") << "<p>one</p><p>two<br/>three</p>" << "one\ntwo\nthree";
-    QTest::newRow("entities") << "a &lt;b&gt; &amp; &quot;c&quot; &#65;&#x42; &bogus;" << "a <b> & \"c\" AB &bogus;";
-    QTest::newRow("unclosed tag") << "text <b" << "text ";
+    QTest::newRow("paragraphs and breaks") << "<p>one</p><p>two<br/>three</p>"
+                                           << "one\ntwo\nthree";
+    QTest::newRow("entities") << "a &lt;b&gt; &amp; &quot;c&quot; &#65;&#x42; &bogus;"
+                              << "a <b> & \"c\" AB &bogus;";
+    QTest::newRow("unclosed tag") << "text <b"
+                                  << "text ";
 }
 
-void TestSwfRender::htmlText()
-{
+void TestSwfRender::htmlText() {
     QFETCH(QString, html);
     QFETCH(QString, plain);
     QCOMPARE(SwfHtmlToPlainText(html), plain);
 }
 
-void TestSwfRender::buttons()
-{
+void TestSwfRender::buttons() {
     Movie movie;
     movie.background(kWhite);
     Shape red, blue;
@@ -580,10 +584,12 @@ void TestSwfRender::buttons()
     CxForm green;
     green.mult[0] = 0;
     green.add[1] = 255;
-    const int button2 = movie.defineButton(2, {ButtonRecord{1, redId, 1, QTransform(), green},
-                                               ButtonRecord{2 | 4 | 8, blueId, 2, QTransform::fromTranslate(500, 0), {}}});
-    const int button1 = movie.defineButton(1, {ButtonRecord{8, blueId, 1, QTransform(), {}},
-                                               ButtonRecord{1 | 2, redId, 2, QTransform::fromTranslate(0, 500), {}}});
+    const int button2 =
+        movie.defineButton(2, {ButtonRecord{1, redId, 1, QTransform(), green},
+                               ButtonRecord{2 | 4 | 8, blueId, 2, QTransform::fromTranslate(500, 0), {}}});
+    const int button1 =
+        movie.defineButton(1, {ButtonRecord{8, blueId, 1, QTransform(), {}},
+                               ButtonRecord{1 | 2, redId, 2, QTransform::fromTranslate(0, 500), {}}});
     movie.place(1, button2).place(2, button1, QTransform::fromTranslate(1000, 0)).showFrame();
     auto player = load(movie);
     const QImage image = renderFrame(*player);
@@ -593,8 +599,7 @@ void TestSwfRender::buttons()
     QCOMPARE_PIXEL(image, 60, 35, kRed);
 }
 
-void TestSwfRender::deviceTransform()
-{
+void TestSwfRender::deviceTransform() {
     Shape s;
     s.fills = {Fill::solid(kRed)};
     s.fill1(1).rect(QRect(0, 0, 400, 400));

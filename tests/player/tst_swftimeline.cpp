@@ -10,22 +10,19 @@ namespace {
 const QColor kRed(255, 0, 0), kGreen(0, 255, 0), kBlue(0, 0, 255), kWhite(255, 255, 255);
 
 // Defines a 400-twip square of `colour` at the origin.
-int square(Movie& movie, const QColor& colour)
-{
+int square(Movie& movie, const QColor& colour) {
     Shape s;
     s.fills = {Fill::solid(colour)};
     s.fill1(1).rect(QRect(0, 0, 400, 400));
     return movie.defineShape(s);
 }
 
-QRgb at(const SwfPlayer& player, int x, int y)
-{
+QRgb at(const SwfPlayer& player, int x, int y) {
     return renderFrame(player).pixel(x, y);
 }
 
 // Six frames, labelled "start" (0), "middle" (2) and "end" (5), with `program` as the actions of `frame`.
-std::unique_ptr<SwfPlayer> sixFrames(int frame, const QByteArray& program)
-{
+std::unique_ptr<SwfPlayer> sixFrames(int frame, const QByteArray& program) {
     Movie movie;
     for (int f = 0; f < 6; ++f) {
         if (f == 0)
@@ -61,13 +58,14 @@ private slots:
     void spritesAcrossJumps();
 };
 
-void TestSwfTimeline::displayListTags()
-{
+void TestSwfTimeline::displayListTags() {
     Movie movie;
     movie.background(kWhite);
     const int red = square(movie, kRed), blue = square(movie, kBlue);
-    movie.place(1, red).showFrame();                                                      // 0
-    movie.move(1, QTransform::fromTranslate(1000, 0)).place(2, blue, QTransform::fromTranslate(0, 1000)).showFrame(); // 1
+    movie.place(1, red).showFrame(); // 0
+    movie.move(1, QTransform::fromTranslate(1000, 0))
+        .place(2, blue, QTransform::fromTranslate(0, 1000))
+        .showFrame(); // 1
     Place swap;
     swap.depth = 2;
     swap.move = true;
@@ -100,8 +98,7 @@ void TestSwfTimeline::displayListTags()
     QCOMPARE(at(*player, 60, 60), kWhite.rgba());
 }
 
-void TestSwfTimeline::jumpsMatchPlaying()
-{
+void TestSwfTimeline::jumpsMatchPlaying() {
     // 90 frames of placements, moves, replacements, colour changes and removals at a handful of depths.
     Movie movie;
     movie.background(kWhite);
@@ -159,8 +156,7 @@ void TestSwfTimeline::jumpsMatchPlaying()
     }
 }
 
-void TestSwfTimeline::frameCounts_data()
-{
+void TestSwfTimeline::frameCounts_data() {
     QTest::addColumn<int>("showFrames");
     QTest::addColumn<int>("headerCount");
     QTest::addColumn<int>("total");
@@ -170,8 +166,7 @@ void TestSwfTimeline::frameCounts_data()
     QTest::newRow("header claims none") << 1 << 0 << 1;
 }
 
-void TestSwfTimeline::frameCounts()
-{
+void TestSwfTimeline::frameCounts() {
     QFETCH(int, showFrames);
     QFETCH(int, headerCount);
     QFETCH(int, total);
@@ -199,8 +194,7 @@ void TestSwfTimeline::frameCounts()
     QCOMPARE(player->currentFrame(), 0);
 }
 
-void TestSwfTimeline::playAndStop()
-{
+void TestSwfTimeline::playAndStop() {
     auto player = sixFrames(-1, {});
     QVERIFY(player->isPlaying());
     player->tick();
@@ -219,8 +213,7 @@ void TestSwfTimeline::playAndStop()
     QVERIFY(player->isPlaying());
 }
 
-void TestSwfTimeline::frameActions_data()
-{
+void TestSwfTimeline::frameActions_data() {
     using namespace actions;
     QTest::addColumn<int>("frame");
     QTest::addColumn<QByteArray>("program");
@@ -239,24 +232,30 @@ void TestSwfTimeline::frameActions_data()
     QTest::newRow("next frame on the last") << 5 << nextFrame() << 5 << 5 << false;
     QTest::newRow("play after stop") << 1 << stop() + play() << 3 << 3 << true;
     QTest::newRow("goto frame 2 of a number") << 1 << pushInt(5) + gotoFrame2(false) << 4 << 4 << false;
-    QTest::newRow("goto frame 2 of a double, play") << 1 << pushDouble(4) + gotoFrame2(true) << 2 << 4 << true;
+    QTest::newRow("goto frame 2 of a double, play")
+        << 1 << pushDouble(4) + gotoFrame2(true) << 2 << 4 << true;
     QTest::newRow("goto frame 2 of a label") << 1 << pushString("end") + gotoFrame2(false) << 3 << 5 << false;
-    QTest::newRow("goto frame 2 of a number text") << 1 << pushString("3") + gotoFrame2(false) << 3 << 2 << false;
-    QTest::newRow("goto frame 2 with scene bias") << 0 << pushInt(2) + gotoFrame2(false, 3) << 3 << 4 << false;
+    QTest::newRow("goto frame 2 of a number text")
+        << 1 << pushString("3") + gotoFrame2(false) << 3 << 2 << false;
+    QTest::newRow("goto frame 2 with scene bias")
+        << 0 << pushInt(2) + gotoFrame2(false, 3) << 3 << 4 << false;
     QTest::newRow("goto frame 2 of a constant")
         << 1 << constantPool({"start", "end"}) + pushConstant(1) + gotoFrame2(false) << 3 << 5 << false;
-    QTest::newRow("goto frame 2 into another clip") << 1 << pushString("/clip:3") + gotoFrame2(false) << 1 << 1 << true;
+    QTest::newRow("goto frame 2 into another clip")
+        << 1 << pushString("/clip:3") + gotoFrame2(false) << 1 << 1 << true;
     QTest::newRow("set target leaves out")
-        << 1 << unknown(0x8B, QByteArray("clip\0", 5)) + stop() + unknown(0x8B, QByteArray("\0", 1)) << 3 << 3 << true;
+        << 1 << unknown(0x8B, QByteArray("clip\0", 5)) + stop() + unknown(0x8B, QByteArray("\0", 1)) << 3 << 3
+        << true;
     QTest::newRow("set target back to this clip")
-        << 1 << unknown(0x8B, QByteArray("clip\0", 5)) + unknown(0x8B, QByteArray("\0", 1)) + stop() << 3 << 1 << false;
+        << 1 << unknown(0x8B, QByteArray("clip\0", 5)) + unknown(0x8B, QByteArray("\0", 1)) + stop() << 3 << 1
+        << false;
     QTest::newRow("unknown actions stepped over")
-        << 1 << unknown(0x83, QByteArray("\x07\x07\x07\0_self\0", 10)) + unknown(0x0B, {}) + stop() << 3 << 1 << false;
+        << 1 << unknown(0x83, QByteArray("\x07\x07\x07\0_self\0", 10)) + unknown(0x0B, {}) + stop() << 3 << 1
+        << false;
     QTest::newRow("goto the frame on show") << 2 << gotoFrame(2) << 2 << 2 << true;
 }
 
-void TestSwfTimeline::frameActions()
-{
+void TestSwfTimeline::frameActions() {
     QFETCH(int, frame);
     QFETCH(QByteArray, program);
     QFETCH(int, ticks);
@@ -270,8 +269,7 @@ void TestSwfTimeline::frameActions()
     QCOMPARE(player->isPlaying(), expectPlaying);
 }
 
-void TestSwfTimeline::gotoRunsOnlyTheTargetsActions()
-{
+void TestSwfTimeline::gotoRunsOnlyTheTargetsActions() {
     Movie movie;
     movie.showFrame();
     movie.doAction(actions::stop()).showFrame();
@@ -292,16 +290,14 @@ void TestSwfTimeline::gotoRunsOnlyTheTargetsActions()
     QVERIFY(!player->isPlaying());
 }
 
-void TestSwfTimeline::firstFrameActionsRunOnLoad()
-{
+void TestSwfTimeline::firstFrameActionsRunOnLoad() {
     auto player = sixFrames(0, actions::stop());
     QVERIFY(!player->isPlaying());
     player->tick();
     QCOMPARE(player->currentFrame(), 0);
 }
 
-void TestSwfTimeline::spritesPlayOnTheirOwn()
-{
+void TestSwfTimeline::spritesPlayOnTheirOwn() {
     // A three-frame sprite shows red, green, blue; the one-frame main timeline stops at once.
     Movie movie;
     movie.background(kWhite);
@@ -320,8 +316,7 @@ void TestSwfTimeline::spritesPlayOnTheirOwn()
     }
 }
 
-void TestSwfTimeline::spriteActionsStayInTheSprite()
-{
+void TestSwfTimeline::spriteActionsStayInTheSprite() {
     // The sprite jumps to its last frame when placed and stops on it; the main timeline plays on.
     Movie movie;
     movie.background(kWhite);
@@ -343,8 +338,7 @@ void TestSwfTimeline::spriteActionsStayInTheSprite()
     QVERIFY(player->isPlaying());
 }
 
-void TestSwfTimeline::spritesAcrossJumps()
-{
+void TestSwfTimeline::spritesAcrossJumps() {
     // Frame 0 places the sprite; frame 2 replaces it with a new placement of the same sprite.
     Movie movie;
     movie.background(kWhite);
