@@ -193,8 +193,9 @@ void RunSwfActions(QByteArrayView actions, SwfActionTarget& target) {
             }
             if (!label.isEmpty()) {
                 target.gotoLabel(label, play);
-            } else if (std::isfinite(number)) {
-                const double frame = std::floor(number) - 1 + bias;
+            } else if (std::isfinite(number) && number == std::floor(number)) {
+                // Frame numbers that are not whole go nowhere, as in Flash.
+                const double frame = number - 1 + bias;
                 if (frame >= -1e9 && frame <= 1e9)
                     target.gotoFrame(int(frame), play);
             }

@@ -639,12 +639,11 @@ SwfMorphShape ReadDefineMorphShape(SwfReader& r, int version) {
         e.width = r.u16();
         if (version >= 2) {
             readLineFlags(r, s);
-            const SwfLineStyle flags = s;
-            e.cap = flags.cap;
-            e.join = flags.join;
-            e.miterLimit = flags.miterLimit;
-            e.noClose = flags.noClose;
-            e.hasFill = flags.hasFill;
+            e.cap = s.cap;
+            e.join = s.join;
+            e.miterLimit = s.miterLimit;
+            e.noClose = s.noClose;
+            e.hasFill = s.hasFill;
         }
         if (s.hasFill) {
             readMorphFill(r, s.fill, e.fill);

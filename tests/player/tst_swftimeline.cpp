@@ -234,6 +234,7 @@ void TestSwfTimeline::frameActions_data() {
     QTest::newRow("goto frame 2 of a number") << 1 << pushInt(5) + gotoFrame2(false) << 4 << 4 << false;
     QTest::newRow("goto frame 2 of a double, play")
         << 1 << pushDouble(4) + gotoFrame2(true) << 2 << 4 << true;
+    QTest::newRow("goto frame 2 of a fraction") << 1 << pushDouble(3.5) + gotoFrame2(false) << 1 << 1 << true;
     QTest::newRow("goto frame 2 of a label") << 1 << pushString("end") + gotoFrame2(false) << 3 << 5 << false;
     QTest::newRow("goto frame 2 of a number text")
         << 1 << pushString("3") + gotoFrame2(false) << 3 << 2 << false;
