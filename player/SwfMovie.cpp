@@ -104,8 +104,12 @@ QByteArray inflateLzma(QByteArrayView in, qint64 limit) {
         LZMA_OK)
         return {};
     auto* options = static_cast<lzma_options_lzma*>(filters[0].options);
-    // The dictionary never needs to be larger than the output.
-    options->dict_size = uint32_t(std::clamp<qint64>(limit, LZMA_DICT_SIZE_MIN, options->dict_size));
+    // The decoder allocates its whole dictionary up front. It never needs to be larger than the output,
+    // and the output cannot plausibly exceed a thousand times the compressed data, so a tiny file that
+    // claims a huge movie cannot make us reserve hundreds of MiB.
+    const qint64 plausible = std::max<qint64>(qint64(1) << 20, (in.size() - 9) * 1024);
+    options->dict_size =
+        uint32_t(std::clamp<qint64>(std::min(limit, plausible), LZMA_DICT_SIZE_MIN, options->dict_size));
     lzma_stream strm = LZMA_STREAM_INIT;
     const lzma_ret init = lzma_raw_decoder(&strm, filters);
     free(options);
@@ -296,11 +300,14 @@ std::unique_ptr<SwfMovie> SwfMovie::parse(const QByteArray& bytes, QString* erro
     if (!r.ok())
         return fail(tr("The movie's header is incomplete or damaged."));
     movie->m_main.frameCount = std::max(1, h.frameCount);
-    movie->readTags(QByteArrayView(data).sliced(r.pos()), movie->m_main, true);
+    const int present = movie->readTags(QByteArrayView(data).sliced(r.pos()), movie->m_main, true);
+    // A cut-off download or a file that only starts like a movie claims frames it does not hold; offer
+    // only the frames that are there.
+    movie->m_main.frameCount = std::clamp(present, 1, movie->m_main.frameCount);
     return movie;
 }
 
-void SwfMovie::readTags(QByteArrayView data, SwfTimeline& timeline, bool topLevel) {
+int SwfMovie::readTags(QByteArrayView data, SwfTimeline& timeline, bool topLevel) {
     SwfReader r(data);
     int frame = 0;
     auto currentFrame = [&]() -> SwfFrame* {
@@ -380,6 +387,8 @@ void SwfMovie::readTags(QByteArrayView data, SwfTimeline& timeline, bool topLeve
             break;
         }
     }
+    // Placements after the last ShowFrame still make a frame of their own.
+    return std::max(frame, int(timeline.frames.size()));
 }
 
 bool SwfMovie::claim(quint16 id, Kind kind) {

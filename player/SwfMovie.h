@@ -81,7 +81,8 @@ public:
 
 private:
     SwfMovie() = default;
-    void readTags(QByteArrayView data, SwfTimeline& timeline, bool topLevel);
+    /// Reads a timeline's tags; returns the number of frames the data actually holds.
+    int readTags(QByteArrayView data, SwfTimeline& timeline, bool topLevel);
     void defineCharacter(int code, QByteArrayView body);
     bool claim(quint16 id, Kind kind);
 

@@ -158,7 +158,7 @@ void TestSwfMovie::headerFields() {
     QCOMPARE(h.frameRect, QRectF(0, 0, 6400, 4800));
     QCOMPARE(h.frameRate, qRound(29.97 * 256) / 256.0);
     QCOMPARE(h.frameCount, 7);
-    QCOMPARE(player->totalFrames(), 7);
+    QCOMPARE(player->totalFrames(), 3); // the frames the movie holds, not the header's claim
     QCOMPARE(player->frameSize(), QSizeF(320, 240));
     const QImage image = renderFrame(*player);
     QCOMPARE_PIXEL(image, 5, 5, Qt::blue);

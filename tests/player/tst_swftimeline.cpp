@@ -161,7 +161,7 @@ void TestSwfTimeline::frameCounts_data() {
     QTest::addColumn<int>("headerCount");
     QTest::addColumn<int>("total");
     QTest::newRow("as many as shown") << 3 << 3 << 3;
-    QTest::newRow("header claims more") << 2 << 5 << 5;
+    QTest::newRow("header claims more than the data holds") << 2 << 5 << 2;
     QTest::newRow("header claims fewer") << 4 << 2 << 2;
     QTest::newRow("header claims none") << 1 << 0 << 1;
 }
