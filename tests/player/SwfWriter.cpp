@@ -943,4 +943,16 @@ QByteArray Compress(const QByteArray& fws, Movie::Compression c) {
     return w.data();
 }
 
+QByteArray BoxMovie(int frames) {
+    Movie m(200, 100, 20);
+    m.background(Qt::blue);
+    Shape shape;
+    shape.fills = {Fill::solid(Qt::red)};
+    shape.fill1(1).rect(QRect(QPoint(50, 25) * 20, QSize(100, 50) * 20));
+    m.place(1, m.defineShape(shape));
+    for (int i = 0; i < frames; ++i)
+        m.showFrame();
+    return m.bytes();
+}
+
 } // namespace swfw

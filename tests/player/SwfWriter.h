@@ -259,4 +259,7 @@ private:
 /// Wraps an uncompressed movie (FWS bytes) as CWS or ZWS.
 QByteArray Compress(const QByteArray& fws, Movie::Compression c);
 
+/// A movie of `frames` frames at 20 fps: a red box (50, 25, 100 x 50) on a blue stage of 200 x 100 pixels.
+QByteArray BoxMovie(int frames);
+
 } // namespace swfw

@@ -30,18 +30,7 @@
 #include <memory>
 
 namespace {
-// A movie of `frames` frames: a red box on a blue stage of 200 x 100 pixels.
-QByteArray movie(int frames) {
-    swfw::Movie m(200, 100, 20);
-    m.background(Qt::blue);
-    swfw::Shape shape;
-    shape.fills = {swfw::Fill::solid(Qt::red)};
-    shape.fill1(1).rect(QRect(QPoint(50, 25) * 20, QSize(100, 50) * 20));
-    m.place(1, m.defineShape(shape));
-    for (int i = 0; i < frames; ++i)
-        m.showFrame();
-    return m.bytes();
-}
+QByteArray movie(int frames) { return swfw::BoxMovie(frames); }
 
 QPoint centredOnScreen(const QSize& size) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
