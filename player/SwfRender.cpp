@@ -94,7 +94,7 @@ void Renderer::drawItems(const std::vector<Item>& items, const QTransform& paren
             const QPainterPath mask = maskPath(item, transform, level);
             m_painter.save();
             m_painter.setWorldTransform(QTransform());
-            m_painter.setClipPath(mask, m_painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+            ClipToPath(m_painter, mask);
             maskEnds.push_back(item.clipDepth);
             continue;
         }

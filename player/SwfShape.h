@@ -108,6 +108,8 @@ SwfShapeGeometry BuildShapeGeometry(const SwfShapeData& shape);
 QPainterPath BuildGlyphOutline(const SwfShapeData& glyph);
 void PaintShape(QPainter& painter, const SwfShapeGeometry& geometry, const SwfCxForm& cx,
                 const SwfBitmapSource& bitmaps);
+/// Narrows the painter's clip (if any) to `path`, in the current transform, with anti-aliased edges.
+void ClipToPath(QPainter& painter, const QPainterPath& path);
 
 /// DefineMorphShape (version 1) or DefineMorphShape2 (version 2).
 struct SwfMorphShape {

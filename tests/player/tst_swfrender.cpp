@@ -54,9 +54,15 @@ private slots:
     void gradients_data();
     void gradients();
     void bitmapFills();
+    void bitmapFillBeyondBitmap_data();
+    void bitmapFillBeyondBitmap();
+    void clippedBitmapEdges_data();
+    void clippedBitmapEdges();
     void colourTransforms();
     void transforms();
     void masks();
+    void maskEdges_data();
+    void maskEdges();
     void sprites();
     void morphShapes_data();
     void morphShapes();
@@ -305,6 +311,147 @@ void TestSwfRender::bitmapFills() {
     QCOMPARE_PIXEL(image, 15, 75, QColor(0, 255, 255)); // white without red
 }
 
+void TestSwfRender::bitmapFillBeyondBitmap_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("quadrant");
+    QTest::addColumn<double>("deviceScale");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QColor>("expected");
+    // The bitmap (quadrants red green / blue white, 40 movie pixels each) covers 60..140 x 60..140 of a
+    // square shape 0..200 x 0..200. Points lie in the middle of a quadrant or its tiled copy, where
+    // smoothing blends nothing in. `quadrant`: the bitmap's pixels per quadrant side; a large bitmap drawn
+    // small extends over more of its own pixels than it has.
+    struct Row {
+        const char* name;
+        QPoint at;
+        QColor clamped, tiled;
+    };
+    const Row rows[] = {
+        {"top left corner", {40, 40}, kRed, kWhite},
+        {"left of the upper row", {40, 80}, kRed, kGreen},
+        {"above the left column", {80, 40}, kRed, kBlue},
+        {"above the right column", {120, 40}, kGreen, kWhite},
+        {"right of the upper row", {160, 80}, kGreen, kRed},
+        {"bottom right corner", {160, 160}, kWhite, kRed},
+        {"bottom left corner", {40, 160}, kBlue, kGreen},
+        {"inside the bitmap", {80, 120}, kBlue, kBlue},
+    };
+    const std::pair<int, const char*> types[] = {{Fill::ClippedBitmap, "clipped"},
+                                                 {Fill::ClippedBitmapHard, "clipped hard"},
+                                                 {Fill::RepeatBitmap, "repeating"},
+                                                 {Fill::RepeatBitmapHard, "repeating hard"}};
+    for (int quadrant : {1, 200})
+        for (const auto& [type, typeName] : types)
+            for (const Row& row : rows)
+                QTest::newRow(
+                    (QByteArray(typeName) + (quadrant > 1 ? ", reduced, " : ", ") + row.name).constData())
+                    << type << quadrant << 1.0 << row.at << ((type & 1) ? row.clamped : row.tiled);
+    for (int quadrant : {1, 200}) {
+        const QByteArray reduced = quadrant > 1 ? ", reduced" : "";
+        QTest::newRow("clipped, device scale 3" + reduced)
+            << int(Fill::ClippedBitmap) << quadrant << 3.0 << QPoint(120, 480) << kBlue;
+        // deviceScale 0: drawn on an image with a device pixel ratio of 2.
+        QTest::newRow("clipped, pixel ratio 2" + reduced)
+            << int(Fill::ClippedBitmap) << quadrant << 0.0 << QPoint(80, 320) << kBlue;
+        QTest::newRow("clipped hard, pixel ratio 2" + reduced)
+            << int(Fill::ClippedBitmapHard) << quadrant << 0.0 << QPoint(320, 80) << kGreen;
+        // deviceScale -1: the shape turned a quarter clockwise, so the bitmap's top left (red) quadrant is at
+        // the top right of its area; the extension follows the bitmap's own axes.
+        QTest::newRow("clipped, rotated" + reduced)
+            << int(Fill::ClippedBitmap) << quadrant << -1.0 << QPoint(180, 20) << kRed;
+        QTest::newRow("clipped hard, rotated" + reduced)
+            << int(Fill::ClippedBitmapHard) << quadrant << -1.0 << QPoint(20, 20) << kBlue;
+        QTest::newRow("clipped, rotated, far corner" + reduced)
+            << int(Fill::ClippedBitmap) << quadrant << -1.0 << QPoint(20, 180) << kWhite;
+    }
+}
+
+void TestSwfRender::bitmapFillBeyondBitmap() {
+    QFETCH(int, type);
+    QFETCH(int, quadrant);
+    QFETCH(double, deviceScale);
+    QFETCH(QPoint, at);
+    QFETCH(QColor, expected);
+    QImage bitmap(2 * quadrant, 2 * quadrant, QImage::Format_ARGB32);
+    QPainter quadrants(&bitmap);
+    quadrants.fillRect(0, 0, quadrant, quadrant, kRed);
+    quadrants.fillRect(quadrant, 0, quadrant, quadrant, kGreen);
+    quadrants.fillRect(0, quadrant, quadrant, quadrant, kBlue);
+    quadrants.fillRect(quadrant, quadrant, quadrant, quadrant, kWhite);
+    quadrants.end();
+    Movie movie(200, 200);
+    movie.background(kBlack);
+    const int id = movie.defineBitmap(bitmap);
+    const double scale = 800.0 / quadrant;
+    Shape s;
+    s.fills = {Fill::bitmap(id, QTransform(scale, 0, 0, scale, 1200, 1200), Fill::Type(type))};
+    s.fill1(1).rect(QRect(0, 0, 4000, 4000));
+    movie.place(1, movie.defineShape(s), deviceScale < 0 ? QTransform(0, 1, -1, 0, 4000, 0) : QTransform());
+    movie.showFrame();
+    auto player = load(movie);
+    QImage image;
+    if (deviceScale == 0) {
+        image = QImage(400, 400, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(kBlack);
+        QPainter painter(&image);
+        player->render(painter, QTransform());
+    } else {
+        image = renderFrame(*player, qAbs(deviceScale));
+    }
+    QCOMPARE_PIXEL(image, at.x(), at.y(), expected);
+}
+
+void TestSwfRender::clippedBitmapEdges_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<double>("angle");
+    QTest::addColumn<int>("size");
+    for (int size : {3, 300})
+        for (double angle : {0.0, 30.0})
+            for (int type : {int(Fill::ClippedBitmap), int(Fill::ClippedBitmapHard)})
+                QTest::newRow(QByteArray(type == Fill::ClippedBitmap ? "smoothed" : "hard") +
+                              (angle != 0 ? ", turned" : "") + (size > 3 ? ", reduced" : ""))
+                    << type << angle << size;
+}
+
+void TestSwfRender::clippedBitmapEdges() {
+    // A plain red bitmap (`size` pixels square) fills its own square at 20.5..50.5 (fractional pixels) and
+    // a larger square around it; the parts it is drawn from must meet without seams, and the edge of the
+    // bitmap's own square stays anti-aliased.
+    QFETCH(int, type);
+    QFETCH(double, angle);
+    QFETCH(int, size);
+    QImage bitmap(size, size, QImage::Format_ARGB32);
+    bitmap.fill(kRed);
+    Movie movie;
+    movie.background(kWhite);
+    const int id = movie.defineBitmap(bitmap);
+    const double scale = 600.0 / size;
+    const QTransform m = QTransform(scale, 0, 0, scale, 410, 410);
+    Shape own, around;
+    own.fills = {Fill::bitmap(id, m, Fill::Type(type))};
+    own.fill1(1).rect(QRect(410, 410, 600, 600));
+    around.fills = {Fill::bitmap(id, m, Fill::Type(type))};
+    around.fill1(1).rect(QRect(-600, -600, 3200, 3200));
+    movie.place(1, movie.defineShape(own)).showFrame();
+    QTransform turn;
+    turn.translate(1000, 1000).rotate(angle).translate(-1000, -1000);
+    movie.place(2, movie.defineShape(around), turn).showFrame();
+    auto player = load(movie);
+    QImage image = renderFrame(*player);
+    QCOMPARE_PIXEL(image, 35, 35, kRed);
+    QCOMPARE_PIXEL(image, 35, 19, kWhite);
+    const QRgb edge = image.pixel(20, 35);
+    QVERIFY2(qRed(edge) > 240 && qGreen(edge) > 60 && qGreen(edge) < 200, describe(edge));
+    player->gotoFrame(1);
+    image = renderFrame(*player);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != kRed.rgba())
+                QFAIL(QByteArray("pixel " + QByteArray::number(x) + "," + QByteArray::number(y) + " is " +
+                                 describe(image.pixel(x, y))));
+}
+
 void TestSwfRender::colourTransforms() {
     Movie movie;
     movie.background(kWhite);
@@ -410,6 +557,57 @@ void TestSwfRender::masks() {
     QCOMPARE_PIXEL(image, 10, 80, kBlue);  // inside the sprite mask (x 0..400, y 1400..1800)
     QCOMPARE_PIXEL(image, 30, 80, kWhite);
     QCOMPARE_PIXEL(image, 10, 60, kWhite);
+}
+
+void TestSwfRender::maskEdges_data() {
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<QPoint>("at");
+    QTest::newRow("rectangle edge at half a pixel") << 0 << QPoint(50, 50);
+    QTest::newRow("diagonal edge") << 1 << QPoint(49, 50);
+    QTest::newRow("sprite as the mask") << 2 << QPoint(50, 50);
+    QTest::newRow("mask inside masked content") << 3 << QPoint(50, 50);
+}
+
+void TestSwfRender::maskEdges() {
+    // Red masked content on white: a mask edge through the middle of a pixel leaves it partly red.
+    QFETCH(int, variant);
+    QFETCH(QPoint, at);
+    Movie movie;
+    movie.background(kWhite);
+    Shape content, halfPixel, diagonal, whole;
+    content.fills = {Fill::solid(kRed)};
+    content.fill1(1).rect(QRect(0, 0, 2000, 2000));
+    halfPixel.fills = {Fill::solid(kBlue)};
+    halfPixel.fill1(1).rect(QRect(0, 0, 1010, 2000));
+    diagonal.fills = {Fill::solid(kBlue)};
+    diagonal.fill1(1).moveTo(0, 0).lineTo(2000, 0).lineTo(0, 2000).lineTo(0, 0);
+    whole.fills = {Fill::solid(kBlue)};
+    whole.fill1(1).rect(QRect(0, 0, 2000, 2000));
+    const int contentId = movie.defineShape(content);
+    Place mask;
+    mask.depth = 1;
+    mask.clipDepth = 2;
+    mask.characterId = movie.defineShape(variant == 1 ? diagonal : halfPixel);
+    if (variant == 2) {
+        Timeline inner;
+        inner.place(1, mask.characterId).showFrame();
+        mask.characterId = movie.defineSprite(inner);
+    }
+    if (variant == 3) {
+        Timeline inner;
+        inner.place(mask).place(2, contentId).showFrame();
+        Place outer = mask;
+        outer.characterId = movie.defineShape(whole);
+        movie.place(outer).place(2, movie.defineSprite(inner)).showFrame();
+    } else {
+        movie.place(mask).place(2, contentId).showFrame();
+    }
+    auto player = load(movie);
+    const QImage image = renderFrame(*player);
+    QCOMPARE_PIXEL(image, at.x() - 10, at.y(), kRed);
+    QCOMPARE_PIXEL(image, at.x() + 10, at.y(), kWhite);
+    const QRgb edge = image.pixel(at);
+    QVERIFY2(qRed(edge) > 240 && qGreen(edge) > 60 && qGreen(edge) < 200, describe(edge));
 }
 
 void TestSwfRender::sprites() {
