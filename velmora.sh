@@ -47,6 +47,24 @@ stop_sound_server() {
     [ -n "$PULSE_STARTED" ] && pulseaudio --kill 2>/dev/null || true
 }
 
+# One virtual X server for the tests that need a real display: starting a server per test (xvfb-run) now
+# and then hands a test a display that is not ready yet.
+XVFB_PID=
+start_display() {
+    local numberFile
+    numberFile=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numberFile" 2>/dev/null &
+    XVFB_PID=$!
+    for _ in $(seq 1 100); do [ -s "$numberFile" ] && break; sleep 0.1; done
+    if [ -s "$numberFile" ]; then
+        export VELMORA_TEST_DISPLAY=":$(head -n 1 "$numberFile")"
+    fi
+    rm -f "$numberFile"
+}
+stop_display() {
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+}
+
 case "${1:-}" in
 run)
     install_missing
@@ -61,7 +79,8 @@ test)
     install_missing
     build
     start_sound_server
-    trap stop_sound_server EXIT
+    start_display
+    trap 'stop_sound_server; stop_display' EXIT
     ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"
     ;;
 *)

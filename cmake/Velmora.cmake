@@ -5,8 +5,8 @@ function(velmora_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE velmora_testsupport ${T_LIBS} Qt6::Test)
   if(T_XVFB)
-    add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
-    # xvfb-run -a can hand two servers started at the same moment the same display number.
+    add_test(NAME ${name} COMMAND sh ${CMAKE_SOURCE_DIR}/tests/with-display.sh $<TARGET_FILE:${name}>)
+    # These tests look for their windows by title on one shared display, so they take turns.
     set_tests_properties(${name} PROPERTIES LABELS xvfb RESOURCE_LOCK xvfb)
   else()
     add_test(NAME ${name} COMMAND ${name})

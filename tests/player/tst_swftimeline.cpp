@@ -298,16 +298,23 @@ void TestSwfTimeline::firstFrameActionsRunOnLoad() {
     QCOMPARE(player->currentFrame(), 0);
 }
 
-void TestSwfTimeline::spritesPlayOnTheirOwn() {
-    // A three-frame sprite shows red, green, blue; the one-frame main timeline stops at once.
-    Movie movie;
-    movie.background(kWhite);
+namespace {
+// A three-frame sprite that shows a red, a green and a blue square in turn.
+Timeline rgbSprite(Movie& movie) {
     const int red = square(movie, kRed), green = square(movie, kGreen), blue = square(movie, kBlue);
     Timeline sprite;
     sprite.place(1, red).showFrame();
     sprite.remove(1).place(1, green).showFrame();
     sprite.remove(1).place(1, blue).showFrame();
-    movie.place(1, movie.defineSprite(sprite)).doAction(actions::stop()).showFrame();
+    return sprite;
+}
+} // namespace
+
+void TestSwfTimeline::spritesPlayOnTheirOwn() {
+    // A three-frame sprite shows red, green, blue; the one-frame main timeline stops at once.
+    Movie movie;
+    movie.background(kWhite);
+    movie.place(1, movie.defineSprite(rgbSprite(movie))).doAction(actions::stop()).showFrame();
     auto player = load(movie);
     QVERIFY(!player->isPlaying());
     const QColor expected[] = {kRed, kGreen, kBlue, kRed, kGreen};
@@ -343,12 +350,7 @@ void TestSwfTimeline::spritesAcrossJumps() {
     // Frame 0 places the sprite; frame 2 replaces it with a new placement of the same sprite.
     Movie movie;
     movie.background(kWhite);
-    const int red = square(movie, kRed), green = square(movie, kGreen), blue = square(movie, kBlue);
-    Timeline sprite;
-    sprite.place(1, red).showFrame();
-    sprite.remove(1).place(1, green).showFrame();
-    sprite.remove(1).place(1, blue).showFrame();
-    const int id = movie.defineSprite(sprite);
+    const int id = movie.defineSprite(rgbSprite(movie));
     movie.place(1, id).showFrame();
     movie.showFrame();
     movie.remove(1).place(1, id).showFrame();

@@ -34,11 +34,6 @@ private:
         return path;
     }
 
-    static void end(QProcess& process) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-
 private slots:
     void initTestCase() {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -72,9 +67,7 @@ private slots:
         QCOMPARE(window->size, QSize(320, 240));
 
         // Closing the window ends the program.
-        askToClose(window->id);
-        if (!process.waitForFinished(10000))
-            end(process);
+        QVERIFY(closeAndWaitForExit(window->id, process));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
     }
@@ -89,9 +82,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(windowTitled("Velmora"), 15000);
         QCOMPARE(process.state(), QProcess::Running);
         QVERIFY(!windowTitled("bare-projector"));
-        askToClose(windowTitled("Velmora")->id);
-        if (!process.waitForFinished(10000))
-            end(process);
+        QVERIFY(closeAndWaitForExit(windowTitled("Velmora")->id, process));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 1);
     }

@@ -14,13 +14,6 @@ class TestReelboxRun : public QObject {
     std::unique_ptr<TestEnvironment> env;
     QString program;
 
-    static void end(QProcess& process) {
-        if (!process.waitForFinished(10000)) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-
 private slots:
     void initTestCase() {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -40,7 +33,12 @@ private slots:
         first.setProcessChannelMode(QProcess::ForwardedChannels);
         first.start(program, {movieFolder + "/a.swf"});
         QVERIFY(first.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(windowTitled("Velmora"), 15000);
+        QTRY_VERIFY2_WITH_TIMEOUT(windowTitled("Velmora"),
+                                  qPrintable(QString("program state %1, exit code %2, windows %3")
+                                                 .arg(first.state())
+                                                 .arg(first.exitCode())
+                                                 .arg(topWindows().size())),
+                                  15000);
         const xcb_window_t mainWindow = windowTitled("Velmora")->id;
         // The first start wrote the favorites folder.
         QCOMPARE(ProfileFile(env->appFolder() + "ZC.reg").ReadString("Info", "FavoritePath"),
@@ -52,15 +50,13 @@ private slots:
         QVERIFY(second.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(windowTitled("Information"), 15000);
         QCOMPARE(windowTitled("Velmora")->id, mainWindow); // no second main window
-        askToClose(windowTitled("Information")->id);
-        end(second);
+        QVERIFY(closeAndWaitForExit(windowTitled("Information")->id, second));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
 
         // The first copy runs on undisturbed; closing it stores the layout and ends with code 0.
         QCOMPARE(first.state(), QProcess::Running);
-        askToClose(mainWindow);
-        end(first);
+        QVERIFY(closeAndWaitForExit(mainWindow, first));
         QCOMPARE(first.exitStatus(), QProcess::NormalExit);
         QCOMPARE(first.exitCode(), 0);
         const ProfileFile settings(env->appFolder() + "ZC.reg");

@@ -1,5 +1,8 @@
 #include "tests/support/X11Windows.h"
 
+#include <QElapsedTimer>
+#include <QProcess>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -23,15 +26,29 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
     return a;
 }
 
+// One connection for the whole test: polling with a new connection each time floods the server with
+// connections, and a busy server then turns the program under test away.
+xcb_connection_t* display() {
+    static xcb_connection_t* c = nullptr;
+    if (c && xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        c = nullptr;
+    }
+    if (!c)
+        c = xcb_connect(nullptr, nullptr);
+    return xcb_connection_has_error(c) ? nullptr : c;
+}
+
 } // namespace
 
 QList<TopWindow> topWindows() {
     QList<TopWindow> found;
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
+    xcb_connection_t* c = display();
+    if (!c)
         return found;
-    }
+    // Errors about windows that went away in the meantime arrive as events; nobody needs them.
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c))
+        free(event);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const xcb_atom_t netName = atom(c, "_NET_WM_NAME");
     if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
@@ -56,7 +73,6 @@ QList<TopWindow> topWindows() {
         }
         free(tree);
     }
-    xcb_disconnect(c);
     return found;
 }
 
@@ -68,7 +84,9 @@ std::optional<TopWindow> windowTitled(const QString& title) {
 }
 
 void askToClose(xcb_window_t window) {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    xcb_connection_t* c = display();
+    if (!c)
+        return;
     xcb_client_message_event_t event = {};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
@@ -78,5 +96,15 @@ void askToClose(xcb_window_t window) {
     event.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
     xcb_flush(c);
-    xcb_disconnect(c);
+}
+
+bool closeAndWaitForExit(xcb_window_t window, QProcess& process, int msecs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < msecs) {
+        askToClose(window);
+        if (process.waitForFinished(500))
+            return true;
+    }
+    return process.state() == QProcess::NotRunning;
 }
