@@ -1,4 +1,3 @@
-set(VELMORA_CORPUS_DIR "${CMAKE_SOURCE_DIR}/../shared/corpus" CACHE PATH "Folder of the real test movies")
 
 velmora_add_test(tst_moviefiles SOURCES tst_moviefiles.cpp data/gifs.qrc LIBS reelbox_lib)
 target_compile_definitions(tst_moviefiles PRIVATE VELMORA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
