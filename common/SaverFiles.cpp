@@ -1,0 +1,44 @@
+#include "common/SaverFiles.h"
+
+#include "common/Trailers.h"
+#include "platform/Errors.h"
+#include "platform/Registry.h"
+
+#include <QFile>
+
+bool ExtractMovie(const QString& source, const QString& target) {
+    try {
+        QFile in(source);
+        if (!in.open(QIODevice::ReadOnly))
+            return false;
+        const qint64 size = in.size();
+        if (size < 5)
+            return false;
+        char buf[4];
+        if (!in.seek(size - 5) || in.read(buf, 4) != 4)
+            return false;
+        const qint64 v = GetUInt32LE(buf);
+        const qint64 start = size - 1 - v;
+        if (v < 4 || start < 0)
+            return false;
+        // The movie goes to a new file that replaces the target only when all of it has arrived, so a
+        // failed read never touches the target and memory stays bounded whatever the tail claims.
+        ReplacingFile out(target);
+        return out.open() && CopyRange(in, start, v - 4, out.file()) && out.commit();
+    } catch (...) {
+        return false;
+    }
+}
+
+QString ReadSaverFlags(const QString& fileName) {
+    QString flags;
+    try {
+        Registry reg;
+        if (reg.OpenKey(QString::fromUtf16(SaverSettingsKey), true))
+            flags = reg.ReadString(fileName);
+        reg.CloseKey();
+    } catch (const AppError&) {
+        flags.clear();
+    }
+    return flags.isEmpty() ? QString::fromUtf16(DefaultSaverFlags) : flags;
+}
