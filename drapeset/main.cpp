@@ -1,6 +1,8 @@
+#include "drapeset/Unit1.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    return 0;
+    return RunDrapeset(QCoreApplication::applicationFilePath());
 }

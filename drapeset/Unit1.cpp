@@ -1,0 +1,256 @@
+#include "drapeset/Unit1.h"
+
+#include "common/SaverFiles.h"
+#include "common/Trailers.h"
+#include "platform/Errors.h"
+#include "platform/ProfileFile.h"
+#include "platform/Registry.h"
+#include "platform/SystemFolders.h"
+#include "platform/UiSeam.h"
+#include "player/TShockwaveFlash.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+QString SaverFlags;
+QString TempScreensaverFile;
+QString ScreensaverFileName;
+QString TempMovieFile;
+bool ScreensaverUnpacked = false;
+
+namespace {
+
+// The installer tail from the end: V (4 bytes), the name field, the flags byte.
+constexpr qint64 kTailSize = 4 + InstallerNameField + 1;
+
+const QString kCaption = QStringLiteral("Screensaver installer for Velmora");
+
+struct ResultMessage {
+    InstallResult result;
+    const char* text;
+    const char* caption;
+};
+constexpr ResultMessage kResultMessages[] = {
+    {InstallResult::Installed, "Screensaver is installed successfully.", "Congratulations"},
+    {InstallResult::CannotCopy,
+     "Velmora can not copy screensaver to the system directory, please run screensaver installer with "
+     "administrator privilege.",
+     "Error"},
+    {InstallResult::CannotInstall,
+     "Velmora can not install screensaver, please run screensaver installer with administrator privilege.",
+     "Error"},
+};
+
+QString withoutFinalSlash(QString folder) {
+    if (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return folder;
+}
+
+QString newTempFile(const QString& folder, const QString& prefix) {
+    const QString path = GetTempFileName(folder, prefix);
+    if (path.isEmpty())
+        throw AppError(QStringLiteral("Cannot create a temporary file in \"%1\".").arg(folder));
+    return path;
+}
+
+// The name comes from a file anyone can build: it must name a file inside the system folder.
+bool IsSafeInstallName(const QString& name) {
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/'));
+}
+
+// Copies `source` over `target` whole or not at all, runnable like every program the tools write.
+bool CopyReplacing(const QString& source, const QString& target) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    ReplacingFile out(target);
+    return out.open() && CopyRange(in, 0, in.size(), out.file()) && AddExecutePermissions(out.file()) &&
+           out.commit();
+}
+
+// Raises AppError when a write fails, so the caller's trap reports it.
+void SetDefaultScreensaver(const QString& systemFolder, const QString& installed) {
+    const OsVersion version = GetOsVersion();
+    if (version.major == 5 || version.major == 6) {
+        Registry reg;
+        // Not created: a desktop without the key cannot take a default screensaver, and the write says so.
+        reg.OpenKey(QStringLiteral("Control Panel\\Desktop"), false);
+        reg.WriteString(QStringLiteral("SCRNSAVE.EXE"), installed);
+        reg.CloseKey();
+    }
+    if (version.major == 4 && (version.minor == 10 || version.minor == 90))
+        ProfileFile(systemFolder + QStringLiteral("/system.ini"))
+            .WriteString(QStringLiteral("boot"), QStringLiteral("SCRNSAVE.EXE"), installed);
+}
+
+class AppMessageFilter : public QObject {
+public:
+    explicit AppMessageFilter(TFrmInstall* form) : QObject(form), m_form(form) {}
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        return m_form->AppMessage(receiver, event);
+    }
+
+private:
+    TFrmInstall* m_form;
+};
+
+template <class W> W* named(W* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+} // namespace
+
+bool UnpackScreensaver(const QString& path) {
+    ScreensaverUnpacked = false;
+    const QString folder = withoutFinalSlash(TempFolder());
+    TempScreensaverFile = newTempFile(folder, QStringLiteral("scr"));
+    TempMovieFile = newTempFile(folder, QStringLiteral("swf"));
+
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, in.errorString()));
+    const AppError damaged(QStringLiteral("The installer \"%1\" carries no complete screensaver.").arg(path));
+    const qint64 size = in.size();
+    if (size < kTailSize)
+        throw damaged;
+    char tail[kTailSize];
+    if (!in.seek(size - kTailSize) || in.read(tail, kTailSize) != kTailSize)
+        throw damaged;
+
+    SaverFlags = ByteToFlagString(quint8(tail[kTailSize - 1]));
+    QByteArray name;
+    for (int i = 4; i < 4 + InstallerNameField; ++i)
+        if (tail[i] != '\0')
+            name += tail[i];
+    ScreensaverFileName = QString::fromUtf8(name);
+
+    // V counts the screensaver plus its own four bytes; the screensaver ends where V starts.
+    const qint64 v = GetUInt32LE(tail);
+    const qint64 start = size - kTailSize + 4 - v;
+    if (v < 4 || start < 0)
+        throw damaged;
+    QFile scr(TempScreensaverFile);
+    if (!scr.open(QIODevice::WriteOnly | QIODevice::Truncate) || !CopyRange(in, start, v - 4, scr))
+        throw AppError(QStringLiteral("Cannot write the screensaver to \"%1\".").arg(TempScreensaverFile));
+    scr.close();
+
+    // Without a movie the preview stays empty; the screensaver still installs.
+    ExtractMovie(TempScreensaverFile, TempMovieFile);
+    ScreensaverUnpacked = true;
+    return true;
+}
+
+QString ByteToFlagString(quint8 b) {
+    return QString::number(b, 2).rightJustified(7, QLatin1Char('0'));
+}
+
+InstallResult InstallScreensaver(bool setAsDefault) {
+    // A broken payload must never be copied over a screensaver that works.
+    if (!ScreensaverUnpacked)
+        return InstallResult::CannotInstall;
+    try {
+        const QString folder = withoutFinalSlash(SystemFolder());
+        const QString installed = folder + QLatin1Char('/') + ScreensaverFileName;
+        if (!IsSafeInstallName(ScreensaverFileName) || !CopyReplacing(TempScreensaverFile, installed))
+            return InstallResult::CannotCopy;
+        if (setAsDefault)
+            SetDefaultScreensaver(folder, installed);
+        Registry reg;
+        reg.OpenKey(QString::fromUtf16(SaverSettingsKey), true);
+        reg.WriteString(ScreensaverFileName, SaverFlags);
+        reg.CloseKey();
+        return InstallResult::Installed;
+    } catch (const std::exception&) {
+        return InstallResult::CannotInstall;
+    }
+}
+
+TFrmInstall::TFrmInstall(const QString& ownFile, QWidget* parent)
+    : QDialog(parent), m_ownFile(ownFile), m_appMessageFilter(new AppMessageFilter(this)) {
+    setObjectName(QStringLiteral("FrmInstall"));
+    setWindowTitle(kCaption);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+
+    Label1 = named(new QLabel(QStringLiteral("This will install the screensaver previewed as below on your "
+                                             "computer:"),
+                              this),
+                   "Label1");
+    PreviewFlash = named(new TShockwaveFlash(this), "PreviewFlash");
+    PreviewFlash->setFixedSize(400, 300);
+    ChkDefaultScreensaver =
+        named(new QCheckBox(QStringLiteral("Set as default screensaver"), this), "ChkDefaultScreensaver");
+    BtnInstall = named(new QPushButton(QStringLiteral("Install"), this), "BtnInstall");
+    BtnCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "BtnCancel");
+    // Enter alone must not install.
+    BtnInstall->setAutoDefault(false);
+    BtnCancel->setAutoDefault(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(ChkDefaultScreensaver);
+    buttons->addStretch();
+    buttons->addWidget(BtnInstall);
+    buttons->addWidget(BtnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addWidget(PreviewFlash, 0, Qt::AlignHCenter);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connectGuarded(BtnInstall, &QPushButton::clicked, this, [this](bool) { BtnInstallClick(); });
+    connectGuarded(BtnCancel, &QPushButton::clicked, this, [this](bool) { BtnCancelClick(); });
+
+    FormCreate();
+    adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+}
+
+void TFrmInstall::FormCreate() {
+    qApp->installEventFilter(m_appMessageFilter);
+    guarded([this] {
+        if (UnpackScreensaver(m_ownFile))
+            PreviewFlash->SetMovie(TempMovieFile);
+        PreviewFlash->Play();
+    });
+}
+
+bool TFrmInstall::AppMessage(QObject* receiver, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+        type != QEvent::ContextMenu)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    if (!widget || !(widget == PreviewFlash || PreviewFlash->isAncestorOf(widget)))
+        return false;
+    return type == QEvent::ContextMenu || static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
+}
+
+void TFrmInstall::BtnInstallClick() {
+    const InstallResult result = InstallScreensaver(ChkDefaultScreensaver->isChecked());
+    for (const ResultMessage& m : kResultMessages)
+        if (m.result == result)
+            ui().MessageBox(this, QString::fromLatin1(m.text), QString::fromLatin1(m.caption),
+                            MsgStyle::Information);
+    close();
+}
+
+void TFrmInstall::BtnCancelClick() {
+    close();
+}
+
+int RunDrapeset(const QString& ownFile) {
+    TFrmInstall form(ownFile);
+    form.show();
+    return QApplication::exec();
+}
