@@ -1,0 +1,312 @@
+#include "common/SaverFiles.h"
+#include "common/Trailers.h"
+#include "drapeset/Unit1.h"
+#include "platform/ProfileFile.h"
+#include "platform/Registry.h"
+#include "platform/SystemFolders.h"
+#include "player/TShockwaveFlash.h"
+#include "reelbox/general.h"
+#include "tests/support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+const QString kCopyFailed =
+    "Velmora can not copy screensaver to the system directory, please run screensaver "
+    "installer with administrator privilege.";
+const QString kInstallFailed =
+    "Velmora can not install screensaver, please run screensaver installer with administrator privilege.";
+const QString kInstalled = "Screensaver is installed successfully.";
+
+// The installer tail written byte by byte, so that tests can carry what the writers refuse to make.
+QByteArray installerTail(const QByteArray& scr, const QByteArray& nameField, quint8 flags) {
+    QByteArray tail(4, '\0');
+    PutUInt32LE(tail.data(), quint32(scr.size() + 4));
+    return scr + tail + nameField + char(flags);
+}
+
+QByteArray nameField(const QByteArray& name) {
+    return QByteArray(InstallerNameField - name.size(), '\0') + name;
+}
+
+// Every file under `folder` with its bytes, to show that nothing was changed.
+QMap<QString, QByteArray> snapshot(const QString& folder) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(path, readAll(path));
+    }
+    return files;
+}
+
+QString storedValue(const QString& key, const QString& name) {
+    Registry reg;
+    return reg.OpenKey(key, false) ? reg.ReadString(name) : QString();
+}
+
+} // namespace
+
+class TestDrapeset : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    QString work;
+
+    QString writeInstaller(const QString& name, const QByteArray& bytes) {
+        const QString path = work + "/" + name;
+        return writeAll(path, bytes) ? path : QString();
+    }
+
+    QMap<QString, QByteArray> state() {
+        QMap<QString, QByteArray> all = snapshot(SystemFolder());
+        all.insert(snapshot(Registry::storeFolder()));
+        return all;
+    }
+
+private slots:
+    void init() {
+        env = std::make_unique<TestEnvironment>();
+        work = env->newFolder("work");
+        SetOsVersionForTests({6, 1});
+    }
+    void cleanup() { env.reset(); }
+
+    // The installer as the screensaver maker writes it: the installer program, then a screensaver made of
+    // the screensaver program and a real movie.
+    void installsWhatTheMakerWrote() {
+        // A copy of the movie: the writers lock it, and other test runs may hold the shared one.
+        const QString movie = work + "/ocean.swf";
+        QVERIFY(QFile::copy(VELMORA_CORPUS_DIR "/freehep-shapes.swf", movie));
+        const QString scr = work + "/Ocean.scr";
+        const QString inst = work + "/Ocean.exe";
+        QVERIFY(QFile::copy(VELMORA_SCREENSAVER_EXE, scr));
+        QVERIFY(QFile::copy(VELMORA_INSTALLER_EXE, inst));
+        QVERIFY(AppendMovieToSaver(movie, scr));
+        QVERIFY(AppendSaverToInstaller(scr, inst, "ocean.scr", "0100110"));
+
+        ScriptedUi ui;
+        TFrmInstall form(inst);
+        QCOMPARE(ui.calls.size(), 0);
+        QCOMPARE(form.windowTitle(), QString("Screensaver installer for Velmora"));
+        QVERIFY(!form.ChkDefaultScreensaver->isChecked());
+        QCOMPARE(readAll(TempScreensaverFile), readAll(scr));
+        QCOMPARE(readAll(TempMovieFile), readAll(movie));
+        QVERIFY(TempScreensaverFile.section('/', -1).startsWith("scr"));
+        QVERIFY(TempMovieFile.section('/', -1).startsWith("swf"));
+        QCOMPARE(form.PreviewFlash->Movie(), TempMovieFile);
+        QCOMPARE(form.PreviewFlash->TotalFrames(), 12);
+        QVERIFY(form.PreviewFlash->IsPlaying());
+
+        form.BtnInstall->click();
+        QCOMPARE(ui.calls.size(), 1);
+        QCOMPARE(ui.calls[0].text, kInstalled);
+        QCOMPARE(ui.calls[0].caption, QString("Congratulations"));
+        QCOMPARE(ui.calls[0].style, 64);
+        const QString installed = SystemFolder() + "/ocean.scr";
+        QCOMPARE(readAll(installed), readAll(scr));
+        QVERIFY(QFileInfo(installed).isExecutable());
+        QCOMPARE(storedValue(QString::fromUtf16(SaverSettingsKey), "ocean.scr"), QString("0100110"));
+        QCOMPARE(ReadSaverFlags(QFileInfo(installed).fileName()), QString("0100110"));
+        // The temporary files stay behind.
+        QVERIFY(QFile::exists(TempScreensaverFile));
+        QVERIFY(QFile::exists(TempMovieFile));
+    }
+
+    void unpacksNameAndFlags_data() {
+        QTest::addColumn<QByteArray>("field");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("flagString");
+        QTest::newRow("right-aligned name") << nameField("ocean.scr") << 0x26 << "ocean.scr"
+                                            << "0100110";
+        QTest::newRow("zero byte inside the name")
+            << nameField(QByteArray("oce\0an.scr", 10)) << 0x3E << "ocean.scr"
+            << "0111110";
+        QTest::newRow("name filling the field")
+            << QByteArray(251, 'n') + ".scr" << 0x7F << QString(251, 'n') + ".scr"
+            << "1111111";
+        QTest::newRow("UTF-8 name") << nameField("m\xc3\xbc.scr") << 0 << QString::fromUtf8("m\xc3\xbc.scr")
+                                    << "0000000";
+        QTest::newRow("flags byte with bit 7") << nameField("a.scr") << 0xA6 << "a.scr"
+                                               << "10100110";
+    }
+    void unpacksNameAndFlags() {
+        QFETCH(QByteArray, field);
+        QFETCH(int, flags);
+        QFETCH(QString, name);
+        QFETCH(QString, flagString);
+        const QByteArray scr = "SCREENSAVER-PROGRAM";
+        const QString inst = writeInstaller("a.exe", "INSTALLER" + installerTail(scr, field, quint8(flags)));
+        QVERIFY(UnpackScreensaver(inst));
+        QCOMPARE(ScreensaverFileName, name);
+        QCOMPARE(SaverFlags, flagString);
+        QCOMPARE(readAll(TempScreensaverFile), scr);
+        QCOMPARE(readAll(TempMovieFile), QByteArray()); // no movie tail in this screensaver
+    }
+
+    void install_data() {
+        QTest::addColumn<QByteArray>("field");
+        QTest::addColumn<bool>("setDefault");
+        QTest::addColumn<int>("major");
+        QTest::addColumn<int>("minor");
+        QTest::addColumn<bool>("desktopKey");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("copied");
+        QTest::addColumn<bool>("registryDefault");
+        QTest::addColumn<bool>("iniDefault");
+        QTest::addColumn<bool>("settings");
+        const QByteArray ocean = nameField("ocean.scr");
+        QTest::newRow("box off") << ocean << false << 6 << 1 << true << kInstalled << true << false << false
+                                 << true;
+        QTest::newRow("6.1") << ocean << true << 6 << 1 << true << kInstalled << true << true << false
+                             << true;
+        QTest::newRow("5.0") << ocean << true << 5 << 0 << true << kInstalled << true << true << false
+                             << true;
+        QTest::newRow("4.10") << ocean << true << 4 << 10 << true << kInstalled << true << false << true
+                              << true;
+        QTest::newRow("4.90") << ocean << true << 4 << 90 << true << kInstalled << true << false << true
+                              << true;
+        QTest::newRow("4.0") << ocean << true << 4 << 0 << true << kInstalled << true << false << false
+                             << true;
+        QTest::newRow("7.0") << ocean << true << 7 << 0 << true << kInstalled << true << false << false
+                             << true;
+        // The copy stays; the settings are not written after the failed step.
+        QTest::newRow("6.1 without a desktop key")
+            << ocean << true << 6 << 1 << false << kInstallFailed << true << false << false << false;
+        QTest::newRow("all-zero name")
+            << nameField("") << true << 6 << 1 << true << kCopyFailed << false << false << false << false;
+        QTest::newRow("name with a slash") << nameField("../ocean.scr") << true << 6 << 1 << true
+                                           << kCopyFailed << false << false << false << false;
+        QTest::newRow("name ..") << nameField("..") << false << 6 << 1 << true << kCopyFailed << false
+                                 << false << false << false;
+        QTest::newRow("name .") << nameField(".") << false << 6 << 1 << true << kCopyFailed << false << false
+                                << false << false;
+    }
+    void install() {
+        QFETCH(QByteArray, field);
+        QFETCH(bool, setDefault);
+        QFETCH(int, major);
+        QFETCH(int, minor);
+        QFETCH(bool, desktopKey);
+        QFETCH(QString, message);
+        QFETCH(bool, copied);
+        QFETCH(bool, registryDefault);
+        QFETCH(bool, iniDefault);
+        QFETCH(bool, settings);
+        SetOsVersionForTests({major, minor});
+        if (desktopKey) {
+            Registry reg;
+            QVERIFY(reg.OpenKey("Control Panel\\Desktop", true));
+            reg.WriteString("wallpaper", "");
+        }
+        const QString system = SystemFolder();
+        QVERIFY(writeAll(system + "/ocean.scr", "an older screensaver"));
+        QVERIFY(writeAll(system + "/keep.scr", "another screensaver"));
+        const QMap<QString, QByteArray> outside = snapshot(env->root() + "/.qttest/share/velmora");
+        const QByteArray scr = "SCREENSAVER-PROGRAM";
+        const QString inst = writeInstaller("a.exe", "INSTALLER" + installerTail(scr, field, 0x5A));
+
+        ScriptedUi ui;
+        TFrmInstall form(inst);
+        form.ChkDefaultScreensaver->setChecked(setDefault);
+        form.BtnInstall->click();
+        QCOMPARE(ui.calls.size(), 1);
+        QCOMPARE(ui.calls[0].kind, QString("MessageBox"));
+        QCOMPARE(ui.calls[0].text, message);
+        QCOMPARE(ui.calls[0].caption, QString(message == kInstalled ? "Congratulations" : "Error"));
+        QCOMPARE(ui.calls[0].style, 64);
+
+        const QString installed = system + "/ocean.scr";
+        QCOMPARE(readAll(installed), copied ? scr : QByteArray("an older screensaver"));
+        QCOMPARE(readAll(system + "/keep.scr"), QByteArray("another screensaver"));
+        QCOMPARE(storedValue("Control Panel\\Desktop", "SCRNSAVE.EXE"),
+                 registryDefault ? installed : QString());
+        QCOMPARE(ProfileFile(system + "/system.ini").ReadString("boot", "SCRNSAVE.EXE"),
+                 iniDefault ? installed : QString());
+        QCOMPARE(storedValue(QString::fromUtf16(SaverSettingsKey), ScreensaverFileName),
+                 settings ? QString("1011010") : QString());
+        if (!copied) // nothing written anywhere next to or above the system folder
+            QCOMPARE(snapshot(env->root() + "/.qttest/share/velmora"), outside);
+    }
+
+    // A payload that does not fit its file: an error at start, an empty preview, and Install refuses
+    // without touching the screensaver already installed under the carried name.
+    void refusesBrokenPayload_data() {
+        QTest::addColumn<QByteArray>("file");
+        const QByteArray field = nameField("ocean.scr");
+        QByteArray v(4, '\0');
+        QTest::newRow("shorter than the tail") << QByteArray(200, 'x');
+        PutUInt32LE(v.data(), 3);
+        QTest::newRow("length below 4") << "INSTALLER" + v + field + '\x26';
+        PutUInt32LE(v.data(), 1000);
+        QTest::newRow("head cut off") << "SCR" + v + field + '\x26';
+        PutUInt32LE(v.data(), 0xFFFFFFFFu);
+        QTest::newRow("length past 4 GiB") << "INSTALLER" + v + field + '\x26';
+        QTest::newRow("missing file") << QByteArray();
+    }
+    void refusesBrokenPayload() {
+        QFETCH(QByteArray, file);
+        QVERIFY(writeAll(SystemFolder() + "/ocean.scr", "a working screensaver"));
+        const QString inst = work + "/broken.exe";
+        if (!file.isEmpty())
+            QVERIFY(writeAll(inst, file));
+        const QMap<QString, QByteArray> before = state();
+
+        ScriptedUi ui;
+        TFrmInstall form(inst);
+        QCOMPARE(ui.count("ErrorBox"), 1);
+        QCOMPARE(form.PreviewFlash->TotalFrames(), 0);
+        form.ChkDefaultScreensaver->setChecked(true);
+        form.BtnInstall->click();
+        QCOMPARE(ui.calls.size(), 2);
+        QCOMPARE(ui.calls[1].text, kInstallFailed);
+        QCOMPARE(ui.calls[1].caption, QString("Error"));
+        QCOMPARE(ui.calls[1].style, 64);
+        QCOMPARE(state(), before);
+    }
+
+    void cancelChangesNothing() {
+        const QString inst =
+            writeInstaller("a.exe", "INSTALLER" + installerTail("SCR", nameField("ocean.scr"), 0x26));
+        const QMap<QString, QByteArray> before = state();
+        ScriptedUi ui;
+        TFrmInstall form(inst);
+        form.show();
+        form.ChkDefaultScreensaver->setChecked(true);
+        form.BtnCancel->click();
+        QVERIFY(!form.isVisible());
+        QCOMPARE(ui.calls.size(), 0);
+        QCOMPARE(state(), before);
+        QVERIFY(QFile::exists(TempScreensaverFile));
+        QVERIFY(QFile::exists(TempMovieFile));
+    }
+
+    void rightButtonOnPreviewOnly() {
+        const QString inst =
+            writeInstaller("a.exe", "INSTALLER" + installerTail("SCR", nameField("a.scr"), 0));
+        ScriptedUi ui;
+        TFrmInstall form(inst);
+        const auto press = [](Qt::MouseButton button) {
+            return QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), button, button,
+                               Qt::NoModifier);
+        };
+        QMouseEvent right = press(Qt::RightButton), left = press(Qt::LeftButton);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
+        QVERIFY(form.AppMessage(form.PreviewFlash, &right));
+        QVERIFY(form.AppMessage(form.PreviewFlash, &menu));
+        QVERIFY(!form.AppMessage(form.PreviewFlash, &left));
+        QVERIFY(!form.AppMessage(form.BtnInstall, &right));
+        QVERIFY(!form.AppMessage(form.Label1, &menu));
+    }
+};
+
+QTEST_MAIN(TestDrapeset)
+#include "tst_drapeset.moc"
