@@ -1,5 +1,5 @@
 target_sources(reelbox_lib PRIVATE
-  MainForm.h MainForm.cpp
+  MainForm.h MainForm.cpp MainFormLayout.cpp MainFormPlayer.cpp
   Program.h Program.cpp
   gif/buttons.qrc
 )
