@@ -1,8 +1,6 @@
 #include "reelbox/MainForm.h"
 
 #include "platform/Errors.h"
-#include "platform/ProfileFile.h"
-#include "platform/SystemFolders.h"
 #include "platform/UiSeam.h"
 #include "platform/widgets/ImageList.h"
 #include "platform/widgets/ListView.h"
@@ -10,6 +8,7 @@
 #include "platform/widgets/TImage.h"
 #include "platform/widgets/TrackBar.h"
 #include "player/TShockwaveFlash.h"
+#include "reelbox/ReelboxSettings.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -38,12 +37,6 @@ static void initButtonPictures() {
 }
 
 namespace {
-const QString kInfo = QStringLiteral("Info");
-
-QString settingsPath() {
-    return AppFolder() + QStringLiteral("ZC.reg");
-}
-
 // Passes every event of the application to the main window's filter.
 class AppMessageFilter : public QObject {
 public:
@@ -121,22 +114,19 @@ void TForm1::FormCreate() {
 
     initPlayerButtons();
 
-    const ProfileFile settings(settingsPath());
-    const int left = settings.ReadInteger(QStringLiteral("info"), QStringLiteral("Splitter1"));
+    const int left = ReelboxSettings::ReadInteger(Setting::Splitter1);
     if (left != 0) // the list after the first size takes whatever room is left
         Splitter1->setSizes({qMax(0, left), 1});
-    const int top = settings.ReadInteger(QStringLiteral("info"), QStringLiteral("Splitter2"));
+    const int top = ReelboxSettings::ReadInteger(Setting::Splitter2);
     if (top != 0)
         Splitter2->setSizes({qMax(0, top), 1});
 }
 
 void TForm1::FormShow() {
-    const ProfileFile settings(settingsPath());
-    const int width = settings.ReadInteger(kInfo, QStringLiteral("width"));
-    const int height = settings.ReadInteger(kInfo, QStringLiteral("height"));
+    const int width = ReelboxSettings::ReadInteger(Setting::Width);
+    const int height = ReelboxSettings::ReadInteger(Setting::Height);
     if (width != 0 && height != 0) {
-        move(settings.ReadInteger(kInfo, QStringLiteral("left")),
-             settings.ReadInteger(kInfo, QStringLiteral("top")));
+        move(ReelboxSettings::ReadInteger(Setting::Left), ReelboxSettings::ReadInteger(Setting::Top));
         resize(width, height);
     } else {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -144,7 +134,7 @@ void TForm1::FormShow() {
     }
 
     if (m_arguments.isEmpty()) {
-        const QString last = settings.ReadString(QStringLiteral("info"), QStringLiteral("Lastpath"));
+        const QString last = ReelboxSettings::ReadString(Setting::Lastpath);
         if (!last.isEmpty() && QFileInfo(last).isDir())
             TreeDirectory->SetPath(last);
         return;
@@ -186,14 +176,13 @@ void TForm1::Splitter2Moved() {
 void TForm1::FormCloseQuery() {
     flash->Stop();
     try {
-        ProfileFile settings(settingsPath());
-        settings.WriteInteger(kInfo, QStringLiteral("left"), x());
-        settings.WriteInteger(kInfo, QStringLiteral("top"), y());
-        settings.WriteInteger(kInfo, QStringLiteral("width"), width());
-        settings.WriteInteger(kInfo, QStringLiteral("height"), height());
-        settings.WriteString(kInfo, QStringLiteral("Lastpath"), TreeDirectory->Path());
-        settings.WriteInteger(kInfo, QStringLiteral("Splitter1"), Splitter1->sizes().value(0));
-        settings.WriteInteger(kInfo, QStringLiteral("Splitter2"), Splitter2->sizes().value(0));
+        ReelboxSettings::WriteInteger(Setting::Left, x());
+        ReelboxSettings::WriteInteger(Setting::Top, y());
+        ReelboxSettings::WriteInteger(Setting::Width, width());
+        ReelboxSettings::WriteInteger(Setting::Height, height());
+        ReelboxSettings::WriteString(Setting::Lastpath, TreeDirectory->Path());
+        ReelboxSettings::WriteInteger(Setting::Splitter1, Splitter1->sizes().value(0));
+        ReelboxSettings::WriteInteger(Setting::Splitter2, Splitter2->sizes().value(0));
     } catch (const std::exception&) {
         // The window closes all the same; the keys written so far stay.
     }
