@@ -30,7 +30,9 @@
 #include <memory>
 
 namespace {
-QByteArray movie(int frames) { return swfw::BoxMovie(frames); }
+QByteArray movie(int frames) {
+    return swfw::BoxMovie(frames);
+}
 
 QPoint centredOnScreen(const QSize& size) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
