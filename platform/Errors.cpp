@@ -8,4 +8,6 @@ QString errorText(const std::exception& e) {
     return QString::fromLocal8Bit(e.what());
 }
 
-void showDefaultErrorBox(const QString& text) { ui().ErrorBox(text); }
+void showDefaultErrorBox(const QString& text) {
+    ui().ErrorBox(text);
+}

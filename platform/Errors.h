@@ -8,7 +8,8 @@
 /// The error that handlers raise and the default error box shows. Its message is the text the user sees.
 class AppError : public std::runtime_error {
 public:
-    explicit AppError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit AppError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
     const QString& message() const { return m_message; }
 
 private:

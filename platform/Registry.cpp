@@ -18,7 +18,9 @@ QString normalKey(QString key) {
 }
 
 // The default value has the empty name; the store needs a key name, so it is kept as "@".
-QString storedName(const QString& name) { return name.isEmpty() ? QStringLiteral("@") : name; }
+QString storedName(const QString& name) {
+    return name.isEmpty() ? QStringLiteral("@") : name;
+}
 
 const QString kText = QStringLiteral("sz:");
 const QString kDword = QStringLiteral("dword:");
@@ -142,6 +144,10 @@ void Registry::writeRaw(const QString& name, const QString& stored) {
     }
 }
 
-void Registry::WriteString(const QString& name, const QString& value) { writeRaw(name, kText + escape(value)); }
+void Registry::WriteString(const QString& name, const QString& value) {
+    writeRaw(name, kText + escape(value));
+}
 
-void Registry::WriteInteger(const QString& name, int value) { writeRaw(name, kDword + QString::number(value)); }
+void Registry::WriteInteger(const QString& name, int value) {
+    writeRaw(name, kDword + QString::number(value));
+}

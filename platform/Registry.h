@@ -22,7 +22,8 @@ public:
     const QString& CurrentPath() const { return m_key; }
 
     bool ValueExists(const QString& name) const;
-    /// A missing value reads as "". A value that is not text raises AppError "Invalid data type for '<name>'".
+    /// A missing value reads as "". A value that is not text raises AppError "Invalid data type for
+    /// '<name>'".
     QString ReadString(const QString& name) const;
     /// Raises AppError "Failed to set data for '<name>'" when no key is open or the store cannot be written.
     void WriteString(const QString& name, const QString& value);

@@ -21,7 +21,9 @@ QString withSlash(QString folder) {
 }
 } // namespace
 
-QString TempFolder() { return withSlash(QDir::tempPath()); }
+QString TempFolder() {
+    return withSlash(QDir::tempPath());
+}
 
 QString GetTempFileName(const QString& folder, const QString& prefix) {
     const QString dir = withSlash(folder);
@@ -32,7 +34,8 @@ QString GetTempFileName(const QString& folder, const QString& prefix) {
         if (n == 0)
             continue;
         const QString path = dir + prefix.left(3) + QString::number(n, 16).toUpper() + QStringLiteral(".tmp");
-        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int fd =
+            ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);
             return path;
@@ -44,8 +47,8 @@ QString GetTempFileName(const QString& folder, const QString& prefix) {
 }
 
 QString SystemFolder() {
-    const QString folder =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/velmora/system");
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           QStringLiteral("/velmora/system");
     QDir().mkpath(folder);
     return folder;
 }
@@ -56,9 +59,13 @@ QString AppFolder() {
     return withSlash(QCoreApplication::applicationDirPath());
 }
 
-void SetAppFolderForTests(const QString& folder) { g_appFolderOverride = folder; }
+void SetAppFolderForTests(const QString& folder) {
+    g_appFolderOverride = folder;
+}
 
-OsVersion GetOsVersion() { return g_osVersionSet ? g_osVersion : OsVersion{}; }
+OsVersion GetOsVersion() {
+    return g_osVersionSet ? g_osVersion : OsVersion{};
+}
 
 void SetOsVersionForTests(OsVersion version) {
     g_osVersion = version;

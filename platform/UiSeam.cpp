@@ -14,9 +14,13 @@ UiSeam* g_seam = nullptr;
 QString g_title;
 } // namespace
 
-UiSeam& ui() { return g_seam ? *g_seam : g_qtUi; }
+UiSeam& ui() {
+    return g_seam ? *g_seam : g_qtUi;
+}
 
-void setUi(UiSeam* seam) { g_seam = seam; }
+void setUi(UiSeam* seam) {
+    g_seam = seam;
+}
 
 QString ApplicationTitle() {
     if (!g_title.isEmpty())
@@ -36,29 +40,54 @@ int QtUi::MessageBox(QWidget* owner, const QString& text, const QString& caption
     box.setText(text);
     // The icon is in bits 4..7 of the style, the buttons in bits 0..3.
     switch (style & 0xF0) {
-    case 0x10: box.setIcon(QMessageBox::Critical); break;
-    case 0x20: box.setIcon(QMessageBox::Question); break;
-    case 0x30: box.setIcon(QMessageBox::Warning); break;
-    case 0x40: box.setIcon(QMessageBox::Information); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
+    case 0x10:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case 0x20:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case 0x30:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case 0x40:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
     }
     switch (style & 0x0F) {
-    case 1: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-    case 3: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
-    case 4: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-    default: box.setStandardButtons(QMessageBox::Ok); break;
+    case 1:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case 3:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    case 4:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    default:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
     }
     switch (box.exec()) {
-    case QMessageBox::Ok: return MsgResult::Ok;
-    case QMessageBox::Yes: return MsgResult::Yes;
-    case QMessageBox::No: return MsgResult::No;
-    case QMessageBox::Cancel: return MsgResult::Cancel;
+    case QMessageBox::Ok:
+        return MsgResult::Ok;
+    case QMessageBox::Yes:
+        return MsgResult::Yes;
+    case QMessageBox::No:
+        return MsgResult::No;
+    case QMessageBox::Cancel:
+        return MsgResult::Cancel;
     default: // closed from the title bar
-        return (style & 0x0F) == 4 ? MsgResult::No : ((style & 0x0F) == 1 ? MsgResult::Cancel : MsgResult::Ok);
+        return (style & 0x0F) == 4 ? MsgResult::No
+                                   : ((style & 0x0F) == 1 ? MsgResult::Cancel : MsgResult::Ok);
     }
 }
 
-void QtUi::ShowMessage(const QString& text) { MessageBox(QApplication::activeWindow(), text, ApplicationTitle(), 0); }
+void QtUi::ShowMessage(const QString& text) {
+    MessageBox(QApplication::activeWindow(), text, ApplicationTitle(), 0);
+}
 
 void QtUi::ErrorBox(const QString& text) {
     MessageBox(QApplication::activeWindow(), text, ApplicationTitle(), MsgStyle::Stop);
@@ -68,7 +97,8 @@ QString QtUi::BrowseForFolder(QWidget* owner, const QString& title) {
     return QFileDialog::getExistingDirectory(owner, title);
 }
 
-QString QtUi::OpenFileName(QWidget* owner, const QString& title, const QString& folder, const QString& filter) {
+QString QtUi::OpenFileName(QWidget* owner, const QString& title, const QString& folder,
+                           const QString& filter) {
     return QFileDialog::getOpenFileName(owner, title, folder, filter);
 }
 
@@ -92,4 +122,6 @@ bool QtUi::ShellOpen(const QString& target) {
     return url.isValid() && QDesktopServices::openUrl(url);
 }
 
-int QtUi::ShowModal(QDialog* dialog) { return dialog->exec(); }
+int QtUi::ShowModal(QDialog* dialog) {
+    return dialog->exec();
+}

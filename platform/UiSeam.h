@@ -7,7 +7,7 @@ class QWidget;
 
 /// Message box styles, as the programs pass them.
 namespace MsgStyle {
-constexpr int Plain = 0;           // OK, no icon
+constexpr int Plain = 0; // OK, no icon
 constexpr int OkCancelQuestion = 33;
 constexpr int YesNoQuestion = 36;
 constexpr int Stop = 16;

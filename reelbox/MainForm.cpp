@@ -1,35 +1,27 @@
 #include "reelbox/MainForm.h"
 
-#include "common/funVolume.h"
 #include "platform/Errors.h"
-#include "platform/ProfileFile.h"
-#include "platform/SystemFolders.h"
 #include "platform/UiSeam.h"
 #include "platform/widgets/ImageList.h"
 #include "platform/widgets/ListView.h"
-#include "platform/widgets/Panel.h"
 #include "platform/widgets/ShellTree.h"
 #include "platform/widgets/TImage.h"
 #include "platform/widgets/TrackBar.h"
 #include "player/TShockwaveFlash.h"
-#include "reelbox/general.h"
+#include "reelbox/ReelboxSettings.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QMenuBar>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSplitter>
 #include <QTimer>
-#include <QToolBar>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 #include <memory>
 
@@ -45,12 +37,6 @@ static void initButtonPictures() {
 }
 
 namespace {
-const QString kInfo = QStringLiteral("Info");
-
-QString settingsPath() {
-    return AppFolder() + QStringLiteral("ZC.reg");
-}
-
 // Passes every event of the application to the main window's filter.
 class AppMessageFilter : public QObject {
 public:
@@ -62,30 +48,6 @@ public:
 private:
     TForm1* m_form;
 };
-
-QAction* addItem(QMenu* menu, const char* name, const QString& caption) {
-    QAction* action = menu->addAction(caption);
-    action->setObjectName(QLatin1String(name));
-    return action;
-}
-
-QAction* addSeparator(QMenu* menu, const char* name) {
-    QAction* action = menu->addSeparator();
-    action->setObjectName(QLatin1String(name));
-    return action;
-}
-
-QMenu* addSubmenu(QMenu* menu, const char* name, const QString& caption) {
-    QMenu* sub = menu->addMenu(caption);
-    sub->setObjectName(QLatin1String(name));
-    sub->menuAction()->setObjectName(QLatin1String(name));
-    return sub;
-}
-
-template <class W> W* named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 // The name of the first entry that the path's last part matches as a file-search pattern (* and ?, any
 // letter case), in name order; "" when nothing matches.
@@ -120,20 +82,7 @@ TForm1::TForm1(const QStringList& arguments, QWidget* parent)
     // Like the class library, the global names the window while its creation handler runs.
     Form1 = this;
     initButtonPictures();
-    setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Velmora"));
-    resize(783, 532);
-    setMinimumSize(130, 23);
-
-    TimerProgress = named(new QTimer(this), "TimerProgress");
-    TimerProgress->setInterval(500);
-    LargeIml = named(new ImageList(QSize(32, 32), this), "LargeIml");
-    SmallIml = named(new ImageList(QSize(16, 16), this), "SmallIml");
-    ThumbnailIml = named(new ImageList(QSize(96, 96), this), "ThumbnailIml");
-    ImlToolbar = named(new ImageList(QSize(32, 32), this), "ImlToolbar");
-    for (int i = 0; i < 8; ++i)
-        ImlToolbar->Add(QPixmap(QStringLiteral(":/toolbar/%1").arg(i)));
-
+    createComponents();
     createMenus();
     createPopups();
     createToolBar();
@@ -151,290 +100,6 @@ TForm1::~TForm1() {
         Form1 = nullptr;
 }
 
-void TForm1::createMenus() {
-    QMenuBar* bar = menuBar();
-    MnuFile = named(bar->addMenu(QStringLiteral("File(&F)")), "MnuFile");
-    MnuFileOpen = addItem(MnuFile, "MnuFileOpen", QStringLiteral("Open. . ."));
-    MnuFileFavorite = addItem(MnuFile, "MnuFileFavorite", QStringLiteral("Favorites"));
-    MnuFileExit = addItem(MnuFile, "MnuFileExit", QStringLiteral("Exit"));
-
-    MnuEdit = named(bar->addMenu(QStringLiteral("Edit(&E)")), "MnuEdit");
-    MnuEditCopy = addItem(MnuEdit, "MnuEditCopy", QStringLiteral("Copy to"));
-    MnuEditMove = addItem(MnuEdit, "MnuEditMove", QStringLiteral("Move to"));
-    MnuEditRename = addItem(MnuEdit, "MnuEditRename", QStringLiteral("Rename"));
-    MnuEditDelete = addItem(MnuEdit, "MnuEditDelete", QStringLiteral("Delete"));
-    MnuEdtSelectall = addItem(MnuEdit, "MnuEdtSelectall", QStringLiteral("Select all"));
-
-    MnuView = named(bar->addMenu(QStringLiteral("View(&V)")), "MnuView");
-    MnuViewToolbar = addItem(MnuView, "MnuViewToolbar", QStringLiteral("Toolbar"));
-    MnuViewToolbar->setCheckable(true);
-    MnuViewToolbar->setChecked(true);
-    N1 = addSeparator(MnuView, "N1");
-    MnuLargeIcon = addItem(MnuView, "MnuLargeIcon", QStringLiteral("Large icons"));
-    MnuSmallIcon = addItem(MnuView, "MnuSmallIcon", QStringLiteral("Small icons"));
-    MnuViewList = addItem(MnuView, "MnuViewList", QStringLiteral("List"));
-    MnuViewDetail = addItem(MnuView, "MnuViewDetail", QStringLiteral("Details"));
-    MnuViewThumbnail = addItem(MnuView, "MnuViewThumbnail", QStringLiteral("Thumbnails"));
-    N2 = addSeparator(MnuView, "N2");
-    MnuSort = addSubmenu(MnuView, "MnuSort", QStringLiteral("Sort"));
-    MnuSortName = addItem(MnuSort, "MnuSortName", QStringLiteral("By name"));
-    MnuSortFileSize = addItem(MnuSort, "MnuSortFileSize", QStringLiteral("By file size"));
-    MnuSortCreatedTime = addItem(MnuSort, "MnuSortCreatedTime", QStringLiteral("By created time"));
-
-    MnuControl = named(bar->addMenu(QStringLiteral("Control(&C)")), "MnuControl");
-    MnuPlay = addItem(MnuControl, "MnuPlay", QStringLiteral("Play"));
-    MnuStop = addItem(MnuControl, "MnuStop", QStringLiteral("Stop"));
-    MnuRewind = addItem(MnuControl, "MnuRewind", QStringLiteral("Rewind"));
-    MnuStepForward = addItem(MnuControl, "MnuStepForward", QStringLiteral("Step forward"));
-    MnuStepBackward = addItem(MnuControl, "MnuStepBackward", QStringLiteral("Step backward"));
-    MnuFullScreen = addItem(MnuControl, "MnuFullScreen", QStringLiteral("Full screen"));
-    N3 = addSeparator(MnuControl, "N3");
-    MnuFitWindow = addItem(MnuControl, "MnuFitWindow", QStringLiteral("Exactly fit"));
-    MnuZoomIn = addItem(MnuControl, "MnuZoomIn", QStringLiteral("Zoom in"));
-    MnuZoomOut = addItem(MnuControl, "MnuZoomOut", QStringLiteral("Zoom out"));
-
-    MnuTool = named(bar->addMenu(QStringLiteral("Tools(&T)")), "MnuTool");
-    MnuDownload = addItem(MnuTool, "MnuDownload", QStringLiteral("Download flash movies"));
-    MnuExe2swf = addItem(MnuTool, "MnuExe2swf", QStringLiteral("SWF/EXE format conversion tool"));
-    MnuCaptureImage = addItem(MnuTool, "MnuCaptureImage", QStringLiteral("Capture image"));
-    MnuSetwallpaper = addSubmenu(MnuTool, "MnuSetwallpaper", QStringLiteral("Set wallpaper"));
-    MnuWallpaperCentered = addItem(MnuSetwallpaper, "MnuWallpaperCentered", QStringLiteral("Centered"));
-    MnuWallpaperTiled = addItem(MnuSetwallpaper, "MnuWallpaperTiled", QStringLiteral("Tiled"));
-    MnuWallpaperStretched = addItem(MnuSetwallpaper, "MnuWallpaperStretched", QStringLiteral("Stretched"));
-    MnuWallpaperRestore = addItem(MnuSetwallpaper, "MnuWallpaperRestore", QStringLiteral("Restore"));
-    MnuScreensaverMaker = addItem(MnuTool, "MnuScreensaverMaker", QStringLiteral("Screensaver maker"));
-    MnuFavoriteSettings = addItem(MnuTool, "MnuFavoriteSettings", QStringLiteral("Favorites settings"));
-    MnuFileAssociate =
-        addItem(MnuTool, "MnuFileAssociate", QStringLiteral("Associate with .swf file extension"));
-
-    MnuHelp = named(bar->addMenu(QStringLiteral("Help(&H)")), "MnuHelp");
-    MnuHelpContents = addItem(MnuHelp, "MnuHelpContents", QStringLiteral("Contents"));
-    MnuHelpHomepage = addItem(MnuHelp, "MnuHelpHomepage", QStringLiteral("Homepage"));
-    MnuHelpAbout = addItem(MnuHelp, "MnuHelpAbout", QStringLiteral("About"));
-}
-
-void TForm1::createPopups() {
-    PopLvw = named(new QMenu(this), "PopLvw");
-    PopCopyto = addItem(PopLvw, "PopCopyto", QStringLiteral("Copy to"));
-    PopMoveto = addItem(PopLvw, "PopMoveto", QStringLiteral("Move to"));
-    PopRename = addItem(PopLvw, "PopRename", QStringLiteral("Rename"));
-    PopDelete = addItem(PopLvw, "PopDelete", QStringLiteral("Delete"));
-    N4 = addSeparator(PopLvw, "N4");
-    PopView = addSubmenu(PopLvw, "PopView", QStringLiteral("View"));
-    PopLargeicon = addItem(PopView, "PopLargeicon", QStringLiteral("Large icon"));
-    PopSmallicon = addItem(PopView, "PopSmallicon", QStringLiteral("Small icon"));
-    Poplist = addItem(PopView, "Poplist", QStringLiteral("List"));
-    PopDetail = addItem(PopView, "PopDetail", QStringLiteral("Detail"));
-    PopThumbnail = addItem(PopView, "PopThumbnail", QStringLiteral("Thumbnail"));
-    PopSort = addSubmenu(PopLvw, "PopSort", QStringLiteral("Sort"));
-    PopSortbyname = addItem(PopSort, "PopSortbyname", QStringLiteral("By name"));
-    PopSortByfilesize = addItem(PopSort, "PopSortByfilesize", QStringLiteral("By file size"));
-    PopSortByCreatedtime = addItem(PopSort, "PopSortByCreatedtime", QStringLiteral("By created time"));
-    N91 = addSeparator(PopLvw, "N91");
-    PopConvert = addItem(PopLvw, "PopConvert", QStringLiteral("SWF/EXE format conversion"));
-    PopScreensaverMaker = addItem(PopLvw, "PopScreensaverMaker", QStringLiteral("Screensaver maker"));
-
-    FlashPop = named(new QMenu(this), "FlashPop");
-    PopPlay = addItem(FlashPop, "PopPlay", QStringLiteral("Play"));
-    PopStop = addItem(FlashPop, "PopStop", QStringLiteral("Stop"));
-    PopRewind = addItem(FlashPop, "PopRewind", QStringLiteral("Rewind"));
-    PopStepforward = addItem(FlashPop, "PopStepforward", QStringLiteral("Step forward"));
-    PopStepbackward = addItem(FlashPop, "PopStepbackward", QStringLiteral("Step backward"));
-    PopFullscreen = addItem(FlashPop, "PopFullscreen", QStringLiteral("Full screen"));
-    N5 = addSeparator(FlashPop, "N5");
-    PopFitwindow = addItem(FlashPop, "PopFitwindow", QStringLiteral("Exactly fit"));
-    PopZoomin = addItem(FlashPop, "PopZoomin", QStringLiteral("Zoom in"));
-    PopZoomOut = addItem(FlashPop, "PopZoomOut", QStringLiteral("Zoom out"));
-
-    PopWallpaper = named(new QMenu(this), "PopWallpaper");
-    PopWallpaperCentered = addItem(PopWallpaper, "PopWallpaperCentered", QStringLiteral("Centered"));
-    PopWallpaperTiled = addItem(PopWallpaper, "PopWallpaperTiled", QStringLiteral("Tiled"));
-    PopWallpaperStrecthed = addItem(PopWallpaper, "PopWallpaperStrecthed", QStringLiteral("Stretched"));
-    PopWallpaperRestore = addItem(PopWallpaper, "PopWallpaperRestore", QStringLiteral("Restore"));
-}
-
-void TForm1::createToolBar() {
-    CoolBar1 = named(new QFrame, "CoolBar1");
-    CoolBar1->setFrameShape(QFrame::StyledPanel);
-    auto* coolLayout = new QHBoxLayout(CoolBar1);
-    coolLayout->setContentsMargins(2, 0, 2, 0);
-    ToolBar1 = named(new QToolBar(CoolBar1), "ToolBar1");
-    ToolBar1->setMovable(false);
-    ToolBar1->setFloatable(false);
-    ToolBar1->setIconSize(ImlToolbar->ImageSize());
-    ToolBar1->setStyleSheet(QStringLiteral("QToolBar { border: none; }"));
-    coolLayout->addWidget(ToolBar1);
-    coolLayout->addStretch();
-
-    auto button = [this](const char* name, const QString& hint, int picture) {
-        auto* b = named(new QToolButton(ToolBar1), name);
-        b->setToolTip(hint);
-        b->setIcon(ImlToolbar->Icon(picture));
-        b->setIconSize(ImlToolbar->ImageSize());
-        b->setAutoRaise(true);
-        b->setFixedSize(39, 55);
-        ToolBar1->addWidget(b);
-        return b;
-    };
-    TbnOpen = button("TbnOpen", QStringLiteral("Open"), 0);
-    TbnFavorites = button("TbnFavorites", QStringLiteral("Favorites"), 1);
-    ToolButton3 = named(ToolBar1->addSeparator(), "ToolButton3");
-    TbnConvert = button("TbnConvert", QStringLiteral("SWF/EXE conversion"), 2);
-    TbnCapture = button("TbnCapture", QStringLiteral("Capture image"), 3);
-    TbnFullScreen = button("TbnFullScreen", QStringLiteral("Full screen"), 4);
-    TbnSetWallpaper = button("TbnSetWallpaper", QStringLiteral("Set wallpaper"), 5);
-    TbnScreensaver = button("TbnScreensaver", QStringLiteral("Screensaver maker"), 6);
-    TbnHelp = button("TbnHelp", QStringLiteral("Help"), 7);
-}
-
-void TForm1::createPanes() {
-    auto* central = named(new QWidget, "suiForm1");
-    auto* layout = new QVBoxLayout(central);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(CoolBar1);
-
-    Splitter1 = named(new QSplitter(Qt::Horizontal), "Splitter1");
-    Splitter1->setHandleWidth(3);
-    Splitter1->setChildrenCollapsible(false);
-    layout->addWidget(Splitter1, 1);
-
-    Panel1 = named(new QFrame, "Panel1");
-    auto* leftLayout = new QVBoxLayout(Panel1);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    Splitter2 = named(new QSplitter(Qt::Vertical), "Splitter2");
-    Splitter2->setHandleWidth(3);
-    Splitter2->setChildrenCollapsible(false);
-    leftLayout->addWidget(Splitter2);
-    TreeDirectory = named(new ShellTree, "TreeDirectory");
-    Panel3 = named(new QFrame, "Panel3");
-    auto* listLayout = new QVBoxLayout(Panel3);
-    listLayout->setContentsMargins(0, 0, 0, 0);
-    lvw = named(new ListView, "lvw");
-    lvw->SetGridLines(true);
-    lvw->SetMultiSelect(true);
-    lvw->SetRowSelect(true);
-    lvw->SetPopupMenu(PopLvw);
-    lvw->SetLargeImages(LargeIml);
-    lvw->SetSmallImages(SmallIml);
-    listLayout->addWidget(lvw);
-    Splitter2->addWidget(TreeDirectory);
-    Splitter2->addWidget(Panel3);
-    // Like aligned panels, the tree keeps its height and the list takes what is left.
-    Splitter2->setStretchFactor(0, 0);
-    Splitter2->setStretchFactor(1, 1);
-    Splitter2->setSizes({264, 200});
-
-    Panel2 = named(new QFrame, "Panel2");
-    auto* rightLayout = new QVBoxLayout(Panel2);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    rightLayout->setSpacing(0);
-    flash = named(new TShockwaveFlash, "flash");
-    flash->setFocusPolicy(Qt::StrongFocus);
-    rightLayout->addWidget(flash, 1);
-    tmpFlash = named(new TShockwaveFlash(Panel2), "tmpFlash");
-    tmpFlash->setGeometry(0, 0, 96, 96);
-    tmpFlash->hide();
-
-    Splitter1->addWidget(Panel1);
-    Splitter1->addWidget(Panel2);
-    Splitter1->setStretchFactor(0, 0);
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({297, 483});
-    setCentralWidget(central);
-}
-
-void TForm1::createPlayerBar() {
-    Panel4 = named(new Panel, "Panel4");
-    Panel4->SetColor(QColor(0xF5, 0xF5, 0xF5));
-    Panel4->setFixedHeight(70);
-    Panel2->layout()->addWidget(Panel4);
-    auto* barLayout = new QVBoxLayout(Panel4);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    Panel5 = named(new Panel, "Panel5");
-    Panel5->SetColor(QColor(0xA6, 0xCA, 0xF0)); // sky blue
-    Panel5->setFixedHeight(17);
-    barLayout->addWidget(Panel5);
-    barLayout->addStretch();
-    auto* labels = new QHBoxLayout(Panel5);
-    labels->setContentsMargins(8, 0, 0, 0);
-    labels->setSpacing(0);
-    LblFilename = named(new QLabel, "LblFilename");
-    LblFilename->setFixedWidth(233);
-    LblProgress = named(new QLabel, "LblProgress");
-    LblProgress->setFixedWidth(185);
-    LblProgress->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    labels->addWidget(LblFilename);
-    labels->addStretch();
-    labels->addWidget(LblProgress);
-
-    auto image = [this](const char* name, int left, int top) {
-        auto* b = named(new TImage(Panel4), name);
-        b->move(left, top);
-        return b;
-    };
-    BtnStart = image("BtnStart", 16, 26);
-    BtnStop = image("BtnStop", 80, 34);
-    BtnBackward = image("BtnBackward", 112, 34);
-    BtnForward = image("BtnForward", 132, 34);
-    BtnSound = image("BtnSound", 344, 36);
-
-    TrbProgress = named(new TrackBar(Panel4), "TrbProgress");
-    TrbProgress->setGeometry(157, 36, 180, 20);
-    TrbProgress->SetMax(20);
-    TrbProgress->setEnabled(false);
-    TrbSound = named(new TrackBar(Panel4), "TrbSound");
-    TrbSound->setGeometry(376, 37, 73, 20);
-    TrbSound->SetMax(255);
-    TrbSound->setEnabled(false);
-}
-
-void TForm1::connectHandlers() {
-    auto on = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
-        connectGuarded(sender, signal, this, [this, handler](auto&&...) { (this->*handler)(); });
-    };
-    on(MnuFileExit, &QAction::triggered, &TForm1::MnuFileExitClick);
-    on(MnuViewToolbar, &QAction::triggered, &TForm1::MnuViewToolbarClick);
-    on(Splitter1, &QSplitter::splitterMoved, &TForm1::Splitter1Moved);
-    on(Splitter2, &QSplitter::splitterMoved, &TForm1::Splitter2Moved);
-
-    on(MnuControl, &QMenu::aboutToShow, &TForm1::MnuControlClick);
-    on(MnuPlay, &QAction::triggered, &TForm1::MnuPlayClick);
-    on(MnuStop, &QAction::triggered, &TForm1::MnuStopClick);
-    on(MnuRewind, &QAction::triggered, &TForm1::MnuRewindClick);
-    on(MnuStepForward, &QAction::triggered, &TForm1::MnuStepForwardClick);
-    on(MnuStepBackward, &QAction::triggered, &TForm1::MnuStepBackwardClick);
-    on(MnuFitWindow, &QAction::triggered, &TForm1::MnuFitWindowClick);
-    on(MnuZoomIn, &QAction::triggered, &TForm1::MnuZoomInClick);
-    on(MnuZoomOut, &QAction::triggered, &TForm1::MnuZoomOutClick);
-    on(PopPlay, &QAction::triggered, &TForm1::PopPlayClick);
-    on(PopStop, &QAction::triggered, &TForm1::PopStopClick);
-    on(PopRewind, &QAction::triggered, &TForm1::PopRewindClick);
-    on(PopStepforward, &QAction::triggered, &TForm1::PopStepForwardClick);
-    on(PopStepbackward, &QAction::triggered, &TForm1::PopStepBackwardClick);
-    on(PopFitwindow, &QAction::triggered, &TForm1::PopFitWindowClick);
-    on(PopZoomin, &QAction::triggered, &TForm1::PopZoominClick);
-    on(PopZoomOut, &QAction::triggered, &TForm1::PopZoomoutClick);
-
-    on(BtnStart, &TImage::Click, &TForm1::BtnStartClick);
-    on(BtnStop, &TImage::Click, &TForm1::BtnStopClick);
-    on(BtnBackward, &TImage::Click, &TForm1::BtnBackwardClick);
-    on(BtnForward, &TImage::Click, &TForm1::BtnForwardClick);
-    on(BtnSound, &TImage::Click, &TForm1::BtnSoundClick);
-    on(BtnStart, &TImage::MouseMove, &TForm1::BtnStartMouseMove);
-    on(BtnStop, &TImage::MouseMove, &TForm1::BtnStopMouseMove);
-    on(BtnBackward, &TImage::MouseMove, &TForm1::BtnBackwardMouseMove);
-    on(BtnForward, &TImage::MouseMove, &TForm1::BtnForwardMouseMove);
-    on(BtnSound, &TImage::MouseMove, &TForm1::BtnSoundMouseMove);
-    on(Panel4, &Panel::MouseMove, &TForm1::Panel4MouseMove);
-    on(Panel5, &Panel::MouseMove, &TForm1::Panel5MouseMove);
-    on(lvw, &ListView::MouseMove, &TForm1::lvwMouseMove);
-    on(TreeDirectory, &ShellTree::MouseMove, &TForm1::TreeDirectoryMouseMove);
-    on(Panel4, &Panel::Resize, &TForm1::Panel4Resize);
-    on(TrbSound, &TrackBar::Change, &TForm1::TrbSoundChange);
-    on(TimerProgress, &QTimer::timeout, &TForm1::TimerProgressTimer);
-}
-
 void TForm1::FormCreate() {
     InstallAppMessage();
     TimerProgress->stop();
@@ -447,42 +112,21 @@ void TForm1::FormCreate() {
     LargeIml->ShareSystemImages();
     SmallIml->ShareSystemImages();
 
-    for (TImage* button : {BtnStart, BtnStop, BtnForward, BtnBackward, BtnSound})
-        button->setEnabled(false);
-    LoadGifResource(BtnStart, QStringLiteral("start"));
-    LoadGifResource(BtnStop, QStringLiteral("stop"));
-    LoadGifResource(BtnBackward, QStringLiteral("backward"));
-    LoadGifResource(BtnForward, QStringLiteral("forward"));
+    initPlayerButtons();
 
-    if (MixerDeviceCount() == 0) {
-        LoadGifResource(BtnSound, QStringLiteral("sound"));
-        BtnSound->Tag = 0;
-    } else if (GetLineMute(0)) {
-        LoadGifResource(BtnSound, QStringLiteral("Mutesound"));
-        BtnSound->Tag = 1;
-        TrbSound->SetPosition(0);
-    } else {
-        LoadGifResource(BtnSound, QStringLiteral("sound"));
-        BtnSound->Tag = 0;
-        TrbSound->SetPosition(GetLineVolume(0) / 256);
-    }
-
-    const ProfileFile settings(settingsPath());
-    const int left = settings.ReadInteger(QStringLiteral("info"), QStringLiteral("Splitter1"));
+    const int left = ReelboxSettings::ReadInteger(Setting::Splitter1);
     if (left != 0) // the list after the first size takes whatever room is left
         Splitter1->setSizes({qMax(0, left), 1});
-    const int top = settings.ReadInteger(QStringLiteral("info"), QStringLiteral("Splitter2"));
+    const int top = ReelboxSettings::ReadInteger(Setting::Splitter2);
     if (top != 0)
         Splitter2->setSizes({qMax(0, top), 1});
 }
 
 void TForm1::FormShow() {
-    const ProfileFile settings(settingsPath());
-    const int width = settings.ReadInteger(kInfo, QStringLiteral("width"));
-    const int height = settings.ReadInteger(kInfo, QStringLiteral("height"));
+    const int width = ReelboxSettings::ReadInteger(Setting::Width);
+    const int height = ReelboxSettings::ReadInteger(Setting::Height);
     if (width != 0 && height != 0) {
-        move(settings.ReadInteger(kInfo, QStringLiteral("left")),
-             settings.ReadInteger(kInfo, QStringLiteral("top")));
+        move(ReelboxSettings::ReadInteger(Setting::Left), ReelboxSettings::ReadInteger(Setting::Top));
         resize(width, height);
     } else {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -490,7 +134,7 @@ void TForm1::FormShow() {
     }
 
     if (m_arguments.isEmpty()) {
-        const QString last = settings.ReadString(QStringLiteral("info"), QStringLiteral("Lastpath"));
+        const QString last = ReelboxSettings::ReadString(Setting::Lastpath);
         if (!last.isEmpty() && QFileInfo(last).isDir())
             TreeDirectory->SetPath(last);
         return;
@@ -532,14 +176,13 @@ void TForm1::Splitter2Moved() {
 void TForm1::FormCloseQuery() {
     flash->Stop();
     try {
-        ProfileFile settings(settingsPath());
-        settings.WriteInteger(kInfo, QStringLiteral("left"), x());
-        settings.WriteInteger(kInfo, QStringLiteral("top"), y());
-        settings.WriteInteger(kInfo, QStringLiteral("width"), width());
-        settings.WriteInteger(kInfo, QStringLiteral("height"), height());
-        settings.WriteString(kInfo, QStringLiteral("Lastpath"), TreeDirectory->Path());
-        settings.WriteInteger(kInfo, QStringLiteral("Splitter1"), Splitter1->sizes().value(0));
-        settings.WriteInteger(kInfo, QStringLiteral("Splitter2"), Splitter2->sizes().value(0));
+        ReelboxSettings::WriteInteger(Setting::Left, x());
+        ReelboxSettings::WriteInteger(Setting::Top, y());
+        ReelboxSettings::WriteInteger(Setting::Width, width());
+        ReelboxSettings::WriteInteger(Setting::Height, height());
+        ReelboxSettings::WriteString(Setting::Lastpath, TreeDirectory->Path());
+        ReelboxSettings::WriteInteger(Setting::Splitter1, Splitter1->sizes().value(0));
+        ReelboxSettings::WriteInteger(Setting::Splitter2, Splitter2->sizes().value(0));
     } catch (const std::exception&) {
         // The window closes all the same; the keys written so far stay.
     }
@@ -611,301 +254,6 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 void TForm1::closeEvent(QCloseEvent* event) {
     guarded([this] { FormCloseQuery(); });
     event->accept();
-}
-
-// Player controls.
-
-QString TForm1::ProgressText() const {
-    return QStringLiteral("Current:%1 / Total:%2  ").arg(flash->CurrentFrame()).arg(flash->TotalFrames() - 1);
-}
-
-void TForm1::ResetPlayerControls() {
-    TimerProgress->stop();
-    TrbProgress->SetMax(flash->TotalFrames() - 1);
-    TrbProgress->SetPosition(0);
-    TrbProgress->setEnabled(true);
-    if (MixerDeviceCount() != 0) {
-        TrbSound->setEnabled(true);
-        BtnSound->setEnabled(true);
-    } else {
-        BtnSound->setEnabled(false);
-        TrbSound->setEnabled(false);
-    }
-    BtnStart->setEnabled(true);
-    if (BtnStart->Tag != 0)
-        LoadGifResource(BtnStart, QStringLiteral("start"));
-    BtnStart->Tag = 0;
-    if (BtnStop->Tag == 1)
-        LoadGifResource(BtnStop, QStringLiteral("stop"));
-    BtnStop->Tag = 0;
-    BtnStop->setEnabled(false);
-    BtnForward->setEnabled(true);
-    BtnBackward->setEnabled(true);
-    TimerProgress->start();
-}
-
-void TForm1::TimerProgressTimer() {
-    if (TrbProgress->hasFocus())
-        flash->setFocus();
-    if (TrbSound->hasFocus())
-        flash->setFocus();
-    if (flash->IsPlaying()) {
-        if (BtnStart->Tag != 10 && BtnStart->Tag != 11) {
-            LoadGifResource(BtnStart, QStringLiteral("pause"));
-            BtnStart->Tag = 10;
-            BtnStop->setEnabled(true);
-        }
-    } else if (BtnStart->Tag != 0 && BtnStart->Tag != 1) {
-        LoadGifResource(BtnStart, QStringLiteral("start"));
-        BtnStart->Tag = 0;
-        BtnStop->setEnabled(false);
-    }
-    try {
-        if (TrbProgress->Position() == LastTrackPos) {
-            TrbProgress->SetPosition(flash->CurrentFrame());
-        } else { // the slider was moved since the last tick
-            flash->GotoFrame(TrbProgress->Position());
-            flash->Stop();
-        }
-        LastTrackPos = TrbProgress->Position();
-        LblProgress->setText(ProgressText());
-    } catch (const std::exception&) {
-        // The next tick tries again.
-    }
-}
-
-void TForm1::restoreButton(TImage* button) {
-    if (button == BtnStart) {
-        if (BtnStart->Tag == 1) {
-            LoadGifResource(BtnStart, QStringLiteral("start"));
-            BtnStart->Tag = 0;
-        } else if (BtnStart->Tag == 11) {
-            LoadGifResource(BtnStart, QStringLiteral("pause"));
-            BtnStart->Tag = 10;
-        }
-        return;
-    }
-    if (button->Tag != 1)
-        return;
-    if (button == BtnStop)
-        LoadGifResource(BtnStop, QStringLiteral("stop"));
-    else if (button == BtnBackward)
-        LoadGifResource(BtnBackward, QStringLiteral("backward"));
-    else if (button == BtnForward)
-        LoadGifResource(BtnForward, QStringLiteral("forward"));
-    button->Tag = 0;
-}
-
-void TForm1::BtnStartClick() {
-    restoreButton(BtnBackward);
-    restoreButton(BtnForward);
-    restoreButton(BtnStop);
-    if (BtnStart->Tag == 0 || BtnStart->Tag == 1) {
-        LoadGifResource(BtnStart, QStringLiteral("PauseMouseOn"));
-        BtnStart->Tag = 11;
-        BtnStop->setEnabled(true);
-        BtnForward->setEnabled(true);
-        BtnBackward->setEnabled(true);
-        flash->Play();
-    } else if (BtnStart->Tag == 10 || BtnStart->Tag == 11) {
-        LoadGifResource(BtnStart, QStringLiteral("StartMouseOn"));
-        BtnStart->Tag = 1;
-        flash->Stop();
-    }
-}
-
-void TForm1::BtnStopClick() {
-    flash->Rewind();
-    TrbProgress->SetPosition(0);
-    if (BtnStart->Tag != 0) {
-        BtnStart->Tag = 0;
-        LoadGifResource(BtnStart, QStringLiteral("start"));
-    }
-    LblProgress->setText(ProgressText());
-}
-
-void TForm1::MnuRewindClick() {
-    BtnStopClick();
-    flash->Play();
-}
-
-void TForm1::MnuStepForwardClick() {
-    const int step = flash->TotalFrames() / 20;
-    if (flash->CurrentFrame() + step < flash->TotalFrames())
-        flash->GotoFrame(flash->CurrentFrame() + step);
-    else
-        MnuRewindClick();
-    flash->Play();
-    LblProgress->setText(ProgressText());
-}
-
-void TForm1::MnuStepBackwardClick() {
-    const int step = flash->TotalFrames() / 20;
-    if (flash->CurrentFrame() - step <= 0)
-        MnuRewindClick();
-    else
-        flash->GotoFrame(flash->CurrentFrame() - step);
-    flash->Play();
-    LblProgress->setText(ProgressText());
-}
-
-void TForm1::BtnForwardClick() {
-    MnuStepForwardClick();
-}
-
-void TForm1::BtnBackwardClick() {
-    MnuStepBackwardClick();
-}
-
-void TForm1::BtnSoundClick() {
-    if (BtnSound->Tag == 0) {
-        LoadGifResource(BtnSound, QStringLiteral("Mutesound"));
-        BtnSound->Tag = 1;
-        SetLineMute(0, true);
-    } else if (BtnSound->Tag == 1) {
-        LoadGifResource(BtnSound, QStringLiteral("sound"));
-        BtnSound->Tag = 0;
-        SetLineMute(0, false);
-    }
-}
-
-void TForm1::TrbSoundChange() {
-    const int value = qBound(0, TrbSound->Position() * 256, 65535);
-    SetLineVolume(0, quint16(value));
-}
-
-void TForm1::Panel4Resize() {
-    const int left = Panel4->x();
-    const int width = Panel4->width();
-    TrbSound->move(left + width - 79, TrbSound->y());
-    BtnSound->move(left + width - 111, BtnSound->y());
-    // A bar too narrow for the slider leaves it without width.
-    TrbProgress->resize(qMax(0, BtnSound->x() - TrbProgress->x() - 7), TrbProgress->height());
-    Panel4->update();
-}
-
-void TForm1::MnuControlClick() {
-    const bool selected = !lvw->Selected().IsNull();
-    for (QAction* item : {MnuPlay, MnuStop, MnuRewind, MnuStepForward, MnuStepBackward, MnuFullScreen,
-                          MnuFitWindow, MnuZoomIn, MnuZoomOut})
-        item->setEnabled(selected);
-}
-
-void TForm1::MnuPlayClick() {
-    LoadGifResource(BtnStart, QStringLiteral("pause"));
-    BtnStart->Tag = 10;
-    BtnStop->setEnabled(true);
-    BtnForward->setEnabled(true);
-    BtnBackward->setEnabled(true);
-    flash->Play();
-}
-
-void TForm1::MnuStopClick() {
-    LoadGifResource(BtnStart, QStringLiteral("start"));
-    BtnStart->Tag = 0;
-    flash->Stop();
-}
-
-void TForm1::MnuZoomInClick() {
-    flash->Zoom(50);
-}
-
-void TForm1::MnuZoomOutClick() {
-    flash->Zoom(200);
-}
-
-void TForm1::MnuFitWindowClick() {
-    flash->Zoom(0);
-}
-
-void TForm1::PopPlayClick() {
-    MnuPlayClick();
-}
-
-void TForm1::PopStopClick() {
-    MnuStopClick();
-}
-
-void TForm1::PopRewindClick() {
-    MnuRewindClick();
-}
-
-void TForm1::PopStepForwardClick() {
-    MnuStepForwardClick();
-}
-
-void TForm1::PopStepBackwardClick() {
-    MnuStepBackwardClick();
-}
-
-void TForm1::PopFitWindowClick() {
-    MnuFitWindowClick();
-}
-
-void TForm1::PopZoominClick() {
-    MnuZoomInClick();
-}
-
-void TForm1::PopZoomoutClick() {
-    MnuZoomOutClick();
-}
-
-void TForm1::BtnStartMouseMove() {
-    if (BtnStart->Tag == 0) {
-        LoadGifResource(BtnStart, QStringLiteral("StartMouseOn"));
-        BtnStart->Tag = 1;
-    } else if (BtnStart->Tag == 10) {
-        LoadGifResource(BtnStart, QStringLiteral("PauseMouseOn"));
-        BtnStart->Tag = 11;
-    }
-    restoreButton(BtnBackward);
-    restoreButton(BtnForward);
-    restoreButton(BtnStop);
-}
-
-void TForm1::BtnStopMouseMove() {
-    LoadGifResource(BtnStop, QStringLiteral("StopMouseOn"));
-    BtnStop->Tag = 1;
-    restoreButton(BtnBackward);
-    restoreButton(BtnForward);
-    restoreButton(BtnStart);
-}
-
-void TForm1::BtnBackwardMouseMove() {
-    LoadGifResource(BtnBackward, QStringLiteral("BackwardGreen"));
-    BtnBackward->Tag = 1;
-    restoreButton(BtnForward);
-    restoreButton(BtnStart);
-    restoreButton(BtnStop);
-}
-
-void TForm1::BtnForwardMouseMove() {
-    LoadGifResource(BtnForward, QStringLiteral("ForwardGreen"));
-    BtnForward->Tag = 1;
-    restoreButton(BtnBackward);
-    restoreButton(BtnStart);
-    restoreButton(BtnStop);
-}
-
-void TForm1::BtnSoundMouseMove() {
-    for (TImage* button : {BtnStart, BtnStop, BtnBackward, BtnForward})
-        restoreButton(button);
-}
-
-void TForm1::Panel4MouseMove() {
-    BtnSoundMouseMove();
-}
-
-void TForm1::Panel5MouseMove() {
-    BtnSoundMouseMove();
-}
-
-void TForm1::lvwMouseMove() {
-    BtnSoundMouseMove();
-}
-
-void TForm1::TreeDirectoryMouseMove() {
-    BtnSoundMouseMove();
 }
 
 bool TForm1::AppMessage(QObject* receiver, QEvent* event) {

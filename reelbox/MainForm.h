@@ -25,9 +25,23 @@ class TShockwaveFlash;
 
 /// The main window: folder tree and movie list on the left, the player with its control bar on the right.
 /// Every component is a public member named as in the form and carries that name as its objectName.
+/// The definitions are split by concern: MainForm.cpp (construction, the form's own events),
+/// MainFormLayout.cpp (the form's design), MainFormPlayer.cpp (the control bar and the Control menu).
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
+    /// The image buttons' Tag states; each state shows its own picture (SetButtonState).
+    enum ButtonState : int {
+        OffersPlay = 0, // BtnStart: the movie is paused, stopped or not loaded
+        OffersPlayMouseOn = 1,
+        OffersPause = 10, // BtnStart: the movie plays
+        OffersPauseMouseOn = 11,
+        Normal = 0, // BtnStop, BtnBackward, BtnForward
+        MouseOn = 1,
+        Audible = 0, // BtnSound
+        Muted = 1,
+    };
+
     /// `arguments` are the program's arguments (without the program itself); the show handler joins them
     /// into the path of the movie to open.
     explicit TForm1(const QStringList& arguments = {}, QWidget* parent = nullptr);
@@ -188,6 +202,8 @@ public:
     void ShowDialogPaused(const std::function<QDialog*(QWidget* owner)>& create);
 
     // Player controls.
+    /// Gives the image button the state `tag` and the picture of that state.
+    void SetButtonState(TImage* button, int tag);
     /// Brings the control bar live after a movie has been handed to the player (LastTrackPos set to 0 first).
     void ResetPlayerControls();
     /// "Current:<frame> / Total:<last frame>" and two blanks.
@@ -239,12 +255,15 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void createComponents();
     void createMenus();
     void createToolBar();
     void createPanes();
     void createPlayerBar();
     void createPopups();
     void connectHandlers();
+    /// The image buttons' and the sound controls' start state.
+    void initPlayerButtons();
     /// Gives a button whose picture shows the mouse over it its normal picture back.
     void restoreButton(TImage* button);
 

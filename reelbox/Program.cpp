@@ -1,14 +1,12 @@
 #include "reelbox/Program.h"
 
 #include "platform/Errors.h"
-#include "platform/ProfileFile.h"
 #include "platform/SingleInstance.h"
-#include "platform/SystemFolders.h"
 #include "platform/UiSeam.h"
 #include "reelbox/MainForm.h"
+#include "reelbox/ReelboxSettings.h"
 
 #include <QApplication>
-#include <QFileInfo>
 
 #include <memory>
 
@@ -30,11 +28,10 @@ int RunReelbox(int argc, char** argv) {
         arguments << QString::fromLocal8Bit(argv[i]);
 
     const bool ran = guarded([&] {
-        const QString settings = AppFolder() + QStringLiteral("ZC.reg");
-        if (!QFileInfo::exists(settings)) {
+        if (!ReelboxSettings::FileExists()) {
             try {
-                ProfileFile(settings).WriteString(QStringLiteral("Info"), QStringLiteral("FavoritePath"),
-                                                  AppFolder() + QStringLiteral("Favorites"));
+                ReelboxSettings::WriteString(Setting::FavoritePath,
+                                             ReelboxSettings::Default(Setting::FavoritePath));
             } catch (const std::exception&) {
                 // Tried again at the next start.
             }

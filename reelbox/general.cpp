@@ -8,6 +8,7 @@
 #include "platform/SystemFolders.h"
 #include "platform/widgets/TImage.h"
 #include "reelbox/ExeFileResources.h"
+#include "reelbox/ReelboxSettings.h"
 
 #include <QFile>
 #include <QPixmap>
@@ -41,7 +42,7 @@ void SaveWallpaperSettings() {
     // A desktop key that cannot be opened reads as empty values.
     const bool open = desktop.OpenKey(QStringLiteral("Control Panel\\Desktop"), false);
     const auto read = [&](const QString& name) { return open ? desktop.ReadString(name) : QString(); };
-    ProfileFile settings(AppFolder() + QStringLiteral("ZC.reg"));
+    ProfileFile settings(ReelboxSettings::Path());
     const QString section = QStringLiteral("Info");
 
     const QString wallpaper = read(QStringLiteral("wallpaper"));

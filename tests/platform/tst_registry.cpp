@@ -45,10 +45,14 @@ void TestRegistry::writeReadCaseInsensitive() {
 void TestRegistry::defaultValueAndOddTexts_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("value");
-    QTest::newRow("default value") << "" << "Shockwave Flash Object";
-    QTest::newRow("quotes and percent") << "command" << "\"/opt/reelbox\" \"%1\"";
-    QTest::newRow("line breaks") << "odd" << "a\nb\r\nc%0A";
-    QTest::newRow("empty") << "empty" << "";
+    QTest::newRow("default value") << ""
+                                   << "Shockwave Flash Object";
+    QTest::newRow("quotes and percent") << "command"
+                                        << "\"/opt/reelbox\" \"%1\"";
+    QTest::newRow("line breaks") << "odd"
+                                 << "a\nb\r\nc%0A";
+    QTest::newRow("empty") << "empty"
+                           << "";
 }
 
 void TestRegistry::defaultValueAndOddTexts() {

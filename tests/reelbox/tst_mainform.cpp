@@ -30,7 +30,9 @@
 #include <memory>
 
 namespace {
-QByteArray movie(int frames) { return swfw::BoxMovie(frames); }
+QByteArray movie(int frames) {
+    return swfw::BoxMovie(frames);
+}
 
 QPoint centredOnScreen(const QSize& size) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -433,15 +435,19 @@ void TestMainForm::firstStartWritesFavoritePath() {
     char name[] = "reelbox";
     char* argv[] = {name, nullptr};
     bool sawWindow = false;
+    QByteArray whileRunning;
+    // Looks, closes, and leaves the checks until the loop has returned: a failed check here would keep the
+    // window open.
     QTimer::singleShot(0, [&] {
         sawWindow = Form1 && Form1->isVisible();
-        // The settings file exists while the window runs, with the one key of the first start.
-        QCOMPARE(readAll(env->appFolder() + "ZC.reg"),
-                 ("[Info]\nFavoritePath=" + env->appFolder() + "Favorites\n").toUtf8());
-        Form1->close();
+        whileRunning = readAll(env->appFolder() + "ZC.reg");
+        if (Form1)
+            Form1->close();
     });
     QCOMPARE(RunReelbox(1, argv), 0);
     QVERIFY(sawWindow);
+    // The settings file existed while the window ran, with the one key of the first start.
+    QCOMPARE(whileRunning, ("[Info]\nFavoritePath=" + env->appFolder() + "Favorites\n").toUtf8());
     QVERIFY(Form1 == nullptr);
     QCOMPARE(ApplicationTitle(), QString("Velmora"));
     QCOMPARE(QCoreApplication::applicationName(), QString("Velmora"));
@@ -454,7 +460,10 @@ void TestMainForm::laterStartLeavesSettingsAlone() {
     writeSettings("[Info]\nleft=5\n");
     char name[] = "reelbox";
     char* argv[] = {name, nullptr};
-    QTimer::singleShot(0, [] { Form1->close(); });
+    QTimer::singleShot(0, [] {
+        if (Form1)
+            Form1->close();
+    });
     QCOMPARE(RunReelbox(1, argv), 0);
     QVERIFY(!settings().ValueExists("Info", "FavoritePath"));
 }

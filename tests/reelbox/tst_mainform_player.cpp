@@ -21,7 +21,9 @@
 namespace {
 using Handler = void (TForm1::*)();
 
-QByteArray movie(int frames) { return swfw::BoxMovie(frames); }
+QByteArray movie(int frames) {
+    return swfw::BoxMovie(frames);
+}
 
 QString label(int frame, int frames) {
     return QStringLiteral("Current:%1 / Total:%2  ").arg(frame).arg(frames - 1);

@@ -8,8 +8,8 @@
 #include <QStandardPaths>
 
 namespace {
-const QList<QByteArray> kVars = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR",
-                                 "TMPDIR"};
+const QList<QByteArray> kVars = {"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                 "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"};
 }
 
 TestEnvironment::TestEnvironment() {
@@ -73,9 +73,13 @@ bool writeAll(const QString& path, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
-ScriptedUi::ScriptedUi() { setUi(this); }
+ScriptedUi::ScriptedUi() {
+    setUi(this);
+}
 
-ScriptedUi::~ScriptedUi() { setUi(nullptr); }
+ScriptedUi::~ScriptedUi() {
+    setUi(nullptr);
+}
 
 int ScriptedUi::count(const QString& kind) const {
     int n = 0;
@@ -91,7 +95,9 @@ const ScriptedUi::Call* ScriptedUi::last(const QString& kind) const {
     return nullptr;
 }
 
-QString ScriptedUi::nextPath() { return pathAnswers.isEmpty() ? QString() : pathAnswers.takeFirst(); }
+QString ScriptedUi::nextPath() {
+    return pathAnswers.isEmpty() ? QString() : pathAnswers.takeFirst();
+}
 
 int ScriptedUi::MessageBox(QWidget*, const QString& text, const QString& caption, int style) {
     calls.append({"MessageBox", text, caption, style});
@@ -100,9 +106,13 @@ int ScriptedUi::MessageBox(QWidget*, const QString& text, const QString& caption
     return (style & 0x0F) == 4 ? MsgResult::Yes : MsgResult::Ok;
 }
 
-void ScriptedUi::ShowMessage(const QString& text) { calls.append({"ShowMessage", text, ApplicationTitle(), 0}); }
+void ScriptedUi::ShowMessage(const QString& text) {
+    calls.append({"ShowMessage", text, ApplicationTitle(), 0});
+}
 
-void ScriptedUi::ErrorBox(const QString& text) { calls.append({"ErrorBox", text, ApplicationTitle(), 16}); }
+void ScriptedUi::ErrorBox(const QString& text) {
+    calls.append({"ErrorBox", text, ApplicationTitle(), 16});
+}
 
 QString ScriptedUi::BrowseForFolder(QWidget*, const QString& title) {
     calls.append({"BrowseForFolder", title, QString(), 0});
@@ -114,7 +124,8 @@ QString ScriptedUi::OpenFileName(QWidget*, const QString& title, const QString&,
     return nextPath();
 }
 
-QString ScriptedUi::SaveFileName(QWidget*, const QString& title, const QString&, const QString&, const QString&) {
+QString ScriptedUi::SaveFileName(QWidget*, const QString& title, const QString&, const QString&,
+                                 const QString&) {
     calls.append({"SaveFileName", title, QString(), 0});
     return nextPath();
 }

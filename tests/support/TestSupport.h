@@ -3,11 +3,11 @@
 #include "platform/UiSeam.h"
 
 #include <QByteArray>
+#include <QDialog>
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QTemporaryDir>
-#include <QDialog>
 #include <functional>
 
 /// Gives a test its own temporary folders: XDG config, data, cache and runtime folders, TMPDIR and the
@@ -38,14 +38,14 @@ bool writeAll(const QString& path, const QByteArray& bytes);
 class ScriptedUi : public UiSeam {
 public:
     struct Call {
-        QString kind;   // "MessageBox", "ShowMessage", "ErrorBox", "BrowseForFolder", "OpenFileName",
-                        // "SaveFileName", "ShellOpen", "ShowModal"
-        QString text;   // message text, chooser title, shell target, or the dialog's objectName
+        QString kind; // "MessageBox", "ShowMessage", "ErrorBox", "BrowseForFolder", "OpenFileName",
+                      // "SaveFileName", "ShellOpen", "ShowModal"
+        QString text; // message text, chooser title, shell target, or the dialog's objectName
         QString caption;
         int style = 0;
     };
 
-    ScriptedUi();   // installs itself
+    ScriptedUi();           // installs itself
     ~ScriptedUi() override; // puts the Qt implementation back
 
     QList<Call> calls;

@@ -9,8 +9,8 @@
 namespace {
 
 QByteArray property(xcb_connection_t* c, xcb_window_t w, xcb_atom_t atom) {
-    xcb_get_property_reply_t* reply =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, w, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, w, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
     if (!reply)
         return {};
     const QByteArray value(static_cast<const char*>(xcb_get_property_value(reply)),
@@ -20,7 +20,8 @@ QByteArray property(xcb_connection_t* c, xcb_window_t w, xcb_atom_t atom) {
 }
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
     const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     free(reply);
     return a;
@@ -65,7 +66,8 @@ QList<TopWindow> topWindows() {
             w.title = QString::fromUtf8(property(c, children[i], netName));
             if (w.title.isEmpty())
                 w.title = QString::fromLocal8Bit(property(c, children[i], XCB_ATOM_WM_NAME));
-            if (xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr)) {
+            if (xcb_get_geometry_reply_t* g =
+                    xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr)) {
                 w.size = QSize(g->width, g->height);
                 free(g);
             }

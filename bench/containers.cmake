@@ -1,2 +1,0 @@
-add_executable(bench_containers bench_containers.cpp)
-target_link_libraries(bench_containers PRIVATE reelbox_lib)
