@@ -243,6 +243,18 @@ public:
     void lvwMouseMove();
     void TreeDirectoryMouseMove();
 
+    // Movie list.
+    /// Lists the folder newly selected in the tree.
+    void TreeDirectoryChange();
+    /// The window without movie and without rows.
+    void ResetToNoMovie();
+    /// Rows of the list from MovieFiles, with file-type icons.
+    void FillMovieList();
+    /// The list's view from the stored LastViewStyle.
+    void ApplySavedViewStyle();
+    /// Plays the first selected row's movie.
+    void lvwClick();
+
     /// The application message filter: keeps the right mouse button away from the player and opens
     /// FlashPop instead. Returns true when the event is handled.
     bool AppMessage(QObject* receiver, QEvent* event);
