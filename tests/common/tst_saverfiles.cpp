@@ -76,9 +76,7 @@ private slots:
         const QByteArray scr = QByteArray("PROGRAM") + "FWS\x06movie" + le32(13) + 'x';
         QVERIFY(writeAll(dir + "/a.scr", scr));
         QVERIFY(QFile::link(dir + "/a.scr", dir + "/symlink"));
-        QCOMPARE(::link(QFile::encodeName(dir + "/a.scr").constData(),
-                        QFile::encodeName(dir + "/hardlink").constData()),
-                 0);
+        QVERIFY(makeHardLink(dir + "/a.scr", dir + "/hardlink"));
         QVERIFY(makeFifo(dir + "/fifo"));
         QCOMPARE(runInChild([&] { return ExtractMovie(dir + "/" + source, dir + "/" + target) ? 1 : 0; },
                             {.seconds = 5}),

@@ -18,8 +18,7 @@ private slots:
         QVERIFY(writeAll(path("file"), "content"));
         QVERIFY(writeAll(path("copy"), "content"));
         QVERIFY(QFile::link(path("file"), path("symlink")));
-        QVERIFY(::link(QFile::encodeName(path("file")).constData(),
-                       QFile::encodeName(path("hardlink")).constData()) == 0);
+        QVERIFY(makeHardLink(path("file"), path("hardlink")));
         QVERIFY(makeFifo(path("fifo")));
         QVERIFY(QFile::link(path("fifo"), path("fifolink")));
         QVERIFY(QFile::link("/dev/zero", path("device")));

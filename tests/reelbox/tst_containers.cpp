@@ -408,7 +408,7 @@ void TestContainers::sameFileRefused() {
     if (output == "symbolic link")
         QVERIFY(QFile::link(in, out));
     else if (output == "hard link")
-        QCOMPARE(::link(QFile::encodeName(in).constData(), QFile::encodeName(out).constData()), 0);
+        QVERIFY(makeHardLink(in, out));
     QVERIFY(!runWriter(writer, in, output == "same path" ? in : out));
     QCOMPARE(readAll(in), bytes);
     QCOMPARE(entries(), output == "same path" ? 1 : 2);
