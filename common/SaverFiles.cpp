@@ -8,8 +8,9 @@
 
 bool ExtractMovie(const QString& source, const QString& target) {
     try {
-        QFile in(source);
-        if (!in.open(QIODevice::ReadOnly))
+        QFile in;
+        // Extracted onto itself, the screensaver would become its own movie.
+        if (!OpenRegularFile(in, source, QIODevice::ReadOnly) || IsSameFile(in, target))
             return false;
         const qint64 size = in.size();
         if (size < 5)

@@ -1,19 +1,20 @@
 #include "platform/ProfileFile.h"
 
 #include "platform/Errors.h"
+#include "platform/FileSystem.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 namespace {
 
 // One parsed line of the file; `start`/`end` delimit its bytes without the line break.
 struct Line {
     qsizetype start = 0;
-    qsizetype end = 0;      // end of the line's text
-    qsizetype next = 0;     // start of the following line
+    qsizetype end = 0;  // end of the line's text
+    qsizetype next = 0; // start of the following line
     enum Kind { Other, Section, Key } kind = Other;
-    QString name;           // section or key name, trimmed
+    QString name; // section or key name, trimmed
     qsizetype valueStart = 0;
 };
 
@@ -59,7 +60,9 @@ Parsed parse(const QByteArray& bytes) {
     return p;
 }
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 // Index of the section header line, or -1.
 qsizetype findSection(const Parsed& p, const QString& section) {
@@ -77,11 +80,21 @@ qsizetype findKey(const Parsed& p, qsizetype sectionLine, const QString& key) {
     return -1;
 }
 
+// The file's bytes, empty when nothing is there. False when something is there that cannot be read as a
+// file; a FIFO or device is never opened, so it cannot stall a read.
+bool readFile(const QString& path, QByteArray* bytes) {
+    bytes->clear();
+    QFile f;
+    if (!OpenRegularFile(f, path, QIODevice::ReadOnly))
+        return !QFileInfo::exists(path);
+    *bytes = f.readAll();
+    return f.error() == QFileDevice::NoError;
+}
+
 Parsed load(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return parse(QByteArray());
-    return parse(f.readAll());
+    QByteArray bytes;
+    readFile(path, &bytes);
+    return parse(bytes);
 }
 
 bool storable(const QString& text) {
@@ -92,10 +105,19 @@ bool storable(const QString& text) {
     throw AppError(QStringLiteral("Unable to write to %1").arg(path));
 }
 
+// Any byte of the file that cannot be read would be lost by rewriting it, so such a file is not written.
+Parsed loadForWrite(const QString& path) {
+    QByteArray bytes;
+    if (!readFile(path, &bytes))
+        unableToWrite(path);
+    return parse(bytes);
+}
+
 void save(const QString& path, const QByteArray& bytes) {
-    // Write a temporary file and rename it over the old one, so a failed write never leaves half a file.
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+    // A new file, synced to disk and then renamed over the old one: a failed write or a power cut leaves
+    // the old file or the new one, never half a file.
+    ReplacingFile f(path, ReplacingFile::Durability::Synced);
+    if (!f.open() || f.file().write(bytes) != bytes.size() || !f.commit())
         unableToWrite(path);
 }
 
@@ -128,7 +150,9 @@ int ProfileFile::ReadInteger(const QString& section, const QString& key, int def
     return ok ? value : def;
 }
 
-bool ProfileFile::SectionExists(const QString& section) const { return findSection(load(m_path), section) >= 0; }
+bool ProfileFile::SectionExists(const QString& section) const {
+    return findSection(load(m_path), section) >= 0;
+}
 
 bool ProfileFile::ValueExists(const QString& section, const QString& key) const {
     QString value;
@@ -148,11 +172,7 @@ void ProfileFile::WriteString(const QString& section, const QString& key, const 
     if (!storable(value) || !storable(key) || !storable(section) || key.contains(QLatin1Char('=')) ||
         key.trimmed().isEmpty() || section.contains(QLatin1Char(']')))
         unableToWrite(m_path);
-    QFile existing(m_path);
-    if (existing.exists() && !existing.open(QIODevice::ReadOnly))
-        unableToWrite(m_path);
-    Parsed p = parse(existing.isOpen() ? existing.readAll() : QByteArray());
-    existing.close();
+    const Parsed p = loadForWrite(m_path);
 
     const QByteArray v = value.toUtf8();
     QByteArray out = p.bytes;
@@ -187,10 +207,7 @@ void ProfileFile::WriteInteger(const QString& section, const QString& key, int v
 void ProfileFile::CreateSection(const QString& section) {
     if (!storable(section) || section.contains(QLatin1Char(']')))
         unableToWrite(m_path);
-    QFile existing(m_path);
-    if (existing.exists() && !existing.open(QIODevice::ReadOnly))
-        unableToWrite(m_path);
-    Parsed p = parse(existing.isOpen() ? existing.readAll() : QByteArray());
+    const Parsed p = loadForWrite(m_path);
     if (findSection(p, section) >= 0)
         return;
     QByteArray out = p.bytes;

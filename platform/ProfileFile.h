@@ -6,7 +6,8 @@
 /// A settings file in the Windows profile (INI) format. Every call opens, reads or writes, and closes the
 /// file, so nothing is kept between calls. Section and key names match without regard to letter case.
 /// A write changes only its own line (or appends the key at the end of its section, or the section at the
-/// end of the file); every other byte of the file stays as it was. The file is replaced atomically.
+/// end of the file); every other byte of the file stays as it was. The file is replaced atomically and synced
+/// to disk; a failed write leaves it as it was.
 class ProfileFile {
 public:
     explicit ProfileFile(QString path) : m_path(std::move(path)) {}

@@ -14,13 +14,15 @@
 const char* const NoMovieText = "This projector holds no movie.";
 
 bool ReadProjectorMovie(const QString& path, QByteArray* movie) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFile(file, path, QIODevice::ReadOnly))
         return false;
     qint64 offset = 0;
     qint64 length = 0;
-    // The tail's length was checked against the file's real size, so it fits in memory as the file does.
-    if (!LocateProjectorMovie(file, true, &offset, &length) || !file.seek(offset))
+    // The tail's length was checked against the file's real size; the cap keeps a huge (or sparse) file
+    // from being read into memory whole.
+    if (!LocateProjectorMovie(file, true, &offset, &length) || length > kMaxProjectorMovieBytes ||
+        !file.seek(offset))
         return false;
     QByteArray bytes = file.read(length);
     if (bytes.size() != length)

@@ -10,8 +10,12 @@ class TShockwaveFlash;
 /// The text shown when the projector's own file carries no movie.
 extern const char* const NoMovieText;
 
+/// Largest movie the projector reads into memory; matches the engine's own movie-file limit.
+constexpr qint64 kMaxProjectorMovieBytes = qint64(320) * 1024 * 1024;
+
 /// Reads the movie that a projector file carries behind its program (found through the projector tail).
-/// False when the file cannot be read or carries no movie tail.
+/// False when the file is no regular file, cannot be read, carries no movie tail, or a movie larger than
+/// kMaxProjectorMovieBytes.
 bool ReadProjectorMovie(const QString& path, QByteArray* movie);
 
 /// The projector's window: one player filling it, sized to the movie.

@@ -8,9 +8,6 @@
 #include <QFile>
 
 #include <climits>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 QString LastDownloadFolder;
 
@@ -23,9 +20,11 @@ QString FileNameOf(const QString& path) {
 // Reads the first `count` bytes, or the `count` bytes ending `fromEnd` before the end. False when the
 // file is shorter; an open or read failure raises with the path and the system's reason.
 bool ReadProbe(const QString& path, qint64 minSize, qint64 fromEnd, char* out, qint64 count) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+    QFile file;
+    QString reason;
+    // Only a regular file is opened: a FIFO or device named like a movie fails at once instead of stalling.
+    if (!OpenRegularFile(file, path, QIODevice::ReadOnly, &reason))
+        throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason));
     const qint64 size = file.size();
     if (size < minSize)
         return false;
@@ -41,21 +40,13 @@ TswfInfo GetSwfInfo(const QString& path) {
     TswfInfo info;
     info.FileName = FileNameOf(path);
     info.Created = QStringLiteral("Unknown");
-    // Opened without reading, as a check that the file can be opened at all; a folder or a device is no
-    // file here. O_NONBLOCK keeps a fifo from stalling the scan.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    // Only the file system's record is read; a FIFO, device or folder is no movie file here.
+    RegularFileFacts facts;
+    if (!ReadRegularFileFacts(path, &facts))
         return info;
-    struct statx st {};
-    const bool ok = ::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_SIZE | STATX_BTIME, &st) == 0 &&
-                    S_ISREG(st.stx_mode);
-    ::close(fd);
-    if (!ok)
-        return info;
-    info.SizeKB = qint32(qMin<quint64>(st.stx_size / 1024 + 1, INT_MAX));
-    if ((st.stx_mask & STATX_BTIME) && (st.stx_btime.tv_sec != 0 || st.stx_btime.tv_nsec != 0))
-        info.Created = FileTimeToText(QDateTime::fromMSecsSinceEpoch(
-            qint64(st.stx_btime.tv_sec) * 1000 + st.stx_btime.tv_nsec / 1000000, Qt::UTC));
+    info.SizeKB = qint32(qMin<qint64>(facts.size / 1024 + 1, INT_MAX));
+    if (facts.birthTime.isValid())
+        info.Created = FileTimeToText(facts.birthTime);
     return info;
 }
 
@@ -73,9 +64,11 @@ bool IsProjectorFile(const QString& path) {
 
 bool ExtractSwfFromProjector(const QString& projectorPath, const QString& moviePath) {
     try {
-        QFile projector(projectorPath);
-        // A shared lock: other readers may go on, our own writers are held off while we read.
-        if (!projector.open(QIODevice::ReadOnly) || !LockFile(projector, false))
+        QFile projector;
+        // A shared lock: other readers may go on, our own writers are held off while we read. A projector
+        // extracted onto itself would become its own movie, so the output must be another file.
+        if (!OpenRegularFile(projector, projectorPath, QIODevice::ReadOnly) || !LockFile(projector, false) ||
+            IsSameFile(projector, moviePath))
             return false;
         qint64 offset = 0, length = 0;
         if (!LocateProjectorMovie(projector, false, &offset, &length))
@@ -92,8 +85,10 @@ bool ExtractSwfFromProjector(const QString& projectorPath, const QString& movieP
 
 bool MakeProjector(const QString& moviePath, const QString& projectorPath) {
     try {
-        QFile movie(moviePath);
-        if (!movie.open(QIODevice::ReadOnly) || !LockFile(movie, true))
+        QFile movie;
+        // The movie is held for the whole write, and a projector made over it would replace it.
+        if (!OpenRegularFile(movie, moviePath, QIODevice::ReadOnly) || !LockFile(movie, true) ||
+            IsSameFile(movie, projectorPath))
             return false;
         const qint64 length = movie.size();
         if (length > MaxProjectorMovie)

@@ -77,15 +77,17 @@ namespace {
 // locks. A failure part-way cuts the file back to its former length.
 bool AppendWithTail(const QString& partPath, const QString& targetPath,
                     const std::function<QByteArray(qint64)>& tailFor) {
-    QFile part(partPath);
-    if (!part.open(QIODevice::ReadOnly) || !LockFile(part, true))
+    QFile part;
+    if (!OpenRegularFile(part, partPath, QIODevice::ReadOnly) || !LockFile(part, true) ||
+        IsSameFile(part, targetPath))
         return false;
     const qint64 partSize = part.size();
     if (partSize > MaxAppendedPart) // the readers take the length field as signed
         return false;
-    QFile target(targetPath);
-    // Unbuffered, so no failed bytes linger in a buffer to be flushed after the file is cut back.
-    if (!target.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered) ||
+    QFile target;
+    // Unbuffered, so no failed bytes linger in a buffer to be flushed after the file is cut back. Never
+    // created here, and never a FIFO or device to write through.
+    if (!OpenRegularFile(target, targetPath, QIODevice::ReadWrite | QIODevice::Unbuffered) ||
         !LockFile(target, true))
         return false;
     const qint64 formerSize = target.size();

@@ -1,6 +1,7 @@
 #include "common/SaverFiles.h"
 #include "common/Trailers.h"
 #include "platform/Registry.h"
+#include "tests/support/ChildRun.h"
 #include "tests/support/TestSupport.h"
 
 #include <QtTest>
@@ -51,6 +52,38 @@ private slots:
         QVERIFY(!QFile::exists(dir + "/out.swf"));
         QVERIFY(writeAll(dir + "/a.scr", QByteArray("FWS\x06") + le32(8) + 'x'));
         QVERIFY(!ExtractMovie(dir + "/a.scr", dir + "/no-such-folder/out.swf"));
+    }
+
+    // Onto itself the screensaver would become its own movie; a FIFO is neither waited for nor written to.
+    void extractMovieHostilePaths_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("same path") << "a.scr"
+                                   << "a.scr";
+        QTest::newRow("symbolic link") << "a.scr"
+                                       << "symlink";
+        QTest::newRow("hard link") << "a.scr"
+                                   << "hardlink";
+        QTest::newRow("fifo as source") << "fifo"
+                                        << "out.swf";
+        QTest::newRow("fifo as target") << "a.scr"
+                                        << "fifo";
+    }
+    void extractMovieHostilePaths() {
+        QFETCH(QString, source);
+        QFETCH(QString, target);
+        const QString dir = env.newFolder(QTest::currentDataTag());
+        const QByteArray scr = QByteArray("PROGRAM") + "FWS\x06movie" + le32(13) + 'x';
+        QVERIFY(writeAll(dir + "/a.scr", scr));
+        QVERIFY(QFile::link(dir + "/a.scr", dir + "/symlink"));
+        QVERIFY(makeHardLink(dir + "/a.scr", dir + "/hardlink"));
+        QVERIFY(makeFifo(dir + "/fifo"));
+        QCOMPARE(runInChild([&] { return ExtractMovie(dir + "/" + source, dir + "/" + target) ? 1 : 0; },
+                            {.seconds = 5}),
+                 0);
+        QCOMPARE(readAll(dir + "/a.scr"), scr);
+        QVERIFY(isFifo(dir + "/fifo"));
+        QVERIFY(!QFile::exists(dir + "/out.swf"));
     }
 
     void readSaverFlags() {

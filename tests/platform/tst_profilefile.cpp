@@ -1,7 +1,10 @@
 #include "platform/Errors.h"
+#include "platform/FileSystem.h"
 #include "platform/ProfileFile.h"
+#include "tests/support/ChildRun.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -18,6 +21,10 @@ private slots:
     void writeRefusals_data();
     void writeRefusals();
     void failedWriteKeepsOldFile();
+    void unwritableFileKeptByteForByte_data();
+    void unwritableFileKeptByteForByte();
+    void fifoInPlaceOfTheFile();
+    void nextWriteRemovesLeftoverOfKilledWriter();
 };
 
 void TestProfileFile::read_data() {
@@ -28,23 +35,45 @@ void TestProfileFile::read_data() {
     QTest::addColumn<int>("integer");
 
     const QByteArray info = "[Info]\nleft=12\ntop=-7\nLastpath=/home/a b\nwidth=abc\nheight= 40 \n";
-    QTest::newRow("exact names") << info << "Info" << "left" << "12" << 12;
-    QTest::newRow("section other case") << info << "info" << "LEFT" << "12" << 12;
-    QTest::newRow("negative") << info << "Info" << "top" << "-7" << -7;
-    QTest::newRow("text with blank") << info << "Info" << "Lastpath" << "/home/a b" << 0;
-    QTest::newRow("non-numeric integer") << info << "Info" << "width" << "abc" << 0;
-    QTest::newRow("blanks around value") << info << "Info" << "height" << "40" << 40;
-    QTest::newRow("missing key") << info << "Info" << "Splitter1" << "" << 0;
-    QTest::newRow("missing section") << info << "Other" << "left" << "" << 0;
-    QTest::newRow("all capitals") << QByteArray("[INFO]\r\nLASTVIEWSTYLE=List\r\n") << "info" << "lastViewStyle"
+    QTest::newRow("exact names") << info << "Info"
+                                 << "left"
+                                 << "12" << 12;
+    QTest::newRow("section other case") << info << "info"
+                                        << "LEFT"
+                                        << "12" << 12;
+    QTest::newRow("negative") << info << "Info"
+                              << "top"
+                              << "-7" << -7;
+    QTest::newRow("text with blank") << info << "Info"
+                                     << "Lastpath"
+                                     << "/home/a b" << 0;
+    QTest::newRow("non-numeric integer") << info << "Info"
+                                         << "width"
+                                         << "abc" << 0;
+    QTest::newRow("blanks around value") << info << "Info"
+                                         << "height"
+                                         << "40" << 40;
+    QTest::newRow("missing key") << info << "Info"
+                                 << "Splitter1"
+                                 << "" << 0;
+    QTest::newRow("missing section") << info << "Other"
+                                     << "left"
+                                     << "" << 0;
+    QTest::newRow("all capitals") << QByteArray("[INFO]\r\nLASTVIEWSTYLE=List\r\n") << "info"
+                                  << "lastViewStyle"
                                   << "List" << 0;
-    QTest::newRow("key in a later section only") << QByteArray("[A]\nx=1\n[Info]\nleft=3\n") << "A" << "left"
+    QTest::newRow("key in a later section only") << QByteArray("[A]\nx=1\n[Info]\nleft=3\n") << "A"
+                                                 << "left"
                                                  << "" << 0;
-    QTest::newRow("first of two sections") << QByteArray("[Info]\nleft=1\n[info]\nleft=2\n") << "INFO" << "left"
+    QTest::newRow("first of two sections") << QByteArray("[Info]\nleft=1\n[info]\nleft=2\n") << "INFO"
+                                           << "left"
                                            << "1" << 1;
-    QTest::newRow("overflowing integer") << QByteArray("[Info]\nleft=99999999999\n") << "Info" << "left"
+    QTest::newRow("overflowing integer") << QByteArray("[Info]\nleft=99999999999\n") << "Info"
+                                         << "left"
                                          << "99999999999" << 0;
-    QTest::newRow("fraction") << QByteArray("[Info]\nleft=1.5\n") << "Info" << "left" << "1.5" << 0;
+    QTest::newRow("fraction") << QByteArray("[Info]\nleft=1.5\n") << "Info"
+                              << "left"
+                              << "1.5" << 0;
 }
 
 void TestProfileFile::read() {
@@ -70,20 +99,28 @@ void TestProfileFile::write_data() {
     QTest::addColumn<QByteArray>("after");
 
     QTest::newRow("replace keeps every other byte")
-        << QByteArray("; note\n[Info]\n  Left = 1\ntop=2\n\n[Other]\nx=y\n") << "INFO" << "left" << "300"
-        << QByteArray("; note\n[Info]\n  Left =300\ntop=2\n\n[Other]\nx=y\n");
+        << QByteArray("; note\n[Info]\n  Left = 1\ntop=2\n\n[Other]\nx=y\n") << "INFO"
+        << "left"
+        << "300" << QByteArray("; note\n[Info]\n  Left =300\ntop=2\n\n[Other]\nx=y\n");
     QTest::newRow("new key at end of its section")
-        << QByteArray("[Info]\nleft=1\n\n[Other]\nx=y\n") << "Info" << "top" << "5"
-        << QByteArray("[Info]\nleft=1\ntop=5\n\n[Other]\nx=y\n");
+        << QByteArray("[Info]\nleft=1\n\n[Other]\nx=y\n") << "Info"
+        << "top"
+        << "5" << QByteArray("[Info]\nleft=1\ntop=5\n\n[Other]\nx=y\n");
     QTest::newRow("new key in last section without final newline")
-        << QByteArray("[Info]\nleft=1") << "Info" << "top" << "5" << QByteArray("[Info]\nleft=1\ntop=5\n");
-    QTest::newRow("new section at end") << QByteArray("[A]\nx=1\n") << "Info" << "FavoritePath" << "/f"
-                                        << QByteArray("[A]\nx=1\n[Info]\nFavoritePath=/f\n");
-    QTest::newRow("windows line ends kept") << QByteArray("[Info]\r\nleft=1\r\n") << "Info" << "top" << "2"
-                                            << QByteArray("[Info]\r\nleft=1\r\ntop=2\r\n");
-    QTest::newRow("empty value") << QByteArray("[Info]\nwallpaper=/a.bmp\n") << "Info" << "wallpaper" << ""
-                                 << QByteArray("[Info]\nwallpaper=\n");
-    QTest::newRow("utf-8 value") << QByteArray() << "Info" << "Lastpath" << QString::fromUtf8("/h/Filme – Å")
+        << QByteArray("[Info]\nleft=1") << "Info"
+        << "top"
+        << "5" << QByteArray("[Info]\nleft=1\ntop=5\n");
+    QTest::newRow("new section at end") << QByteArray("[A]\nx=1\n") << "Info"
+                                        << "FavoritePath"
+                                        << "/f" << QByteArray("[A]\nx=1\n[Info]\nFavoritePath=/f\n");
+    QTest::newRow("windows line ends kept") << QByteArray("[Info]\r\nleft=1\r\n") << "Info"
+                                            << "top"
+                                            << "2" << QByteArray("[Info]\r\nleft=1\r\ntop=2\r\n");
+    QTest::newRow("empty value") << QByteArray("[Info]\nwallpaper=/a.bmp\n") << "Info"
+                                 << "wallpaper"
+                                 << "" << QByteArray("[Info]\nwallpaper=\n");
+    QTest::newRow("utf-8 value") << QByteArray() << "Info"
+                                 << "Lastpath" << QString::fromUtf8("/h/Filme – Å")
                                  << QByteArray("[Info]\nLastpath=/h/Filme – Å\n");
 }
 
@@ -126,10 +163,14 @@ void TestProfileFile::missingFileReadsDefaults() {
 void TestProfileFile::writeRefusals_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
-    QTest::newRow("line break in value") << "Lastpath" << "/a\n[Evil]\nx=1";
-    QTest::newRow("carriage return in value") << "Lastpath" << "/a\rb";
-    QTest::newRow("equals sign in key") << "a=b" << "1";
-    QTest::newRow("empty key") << "" << "1";
+    QTest::newRow("line break in value") << "Lastpath"
+                                         << "/a\n[Evil]\nx=1";
+    QTest::newRow("carriage return in value") << "Lastpath"
+                                              << "/a\rb";
+    QTest::newRow("equals sign in key") << "a=b"
+                                        << "1";
+    QTest::newRow("empty key") << ""
+                               << "1";
 }
 
 void TestProfileFile::writeRefusals() {
@@ -158,6 +199,88 @@ void TestProfileFile::failedWriteKeepsOldFile() {
     const QString dirPath = env.newFolder("isafolder");
     QVERIFY_THROWS_EXCEPTION(AppError, ProfileFile(dirPath).WriteString("Info", "left", "1"));
     QVERIFY(QFileInfo(dirPath).isDir());
+}
+
+void TestProfileFile::unwritableFileKeptByteForByte_data() {
+    // Room on the disk, counted back from the new file's whole size; -1 for no limit.
+    QTest::addColumn<qint64>("bytesShort");
+    QTest::addColumn<bool>("writeProtected");
+    QTest::newRow("disk full early in the new file") << qint64(900) << false;
+    QTest::newRow("disk full at its last byte") << qint64(1) << false;
+    QTest::newRow("write-protected file") << qint64(-1) << true;
+}
+
+void TestProfileFile::unwritableFileKeptByteForByte() {
+    QFETCH(qint64, bytesShort);
+    QFETCH(bool, writeProtected);
+    TestEnvironment env;
+    const QString dir = env.newFolder("app"), path = dir + "/ZC.reg";
+    QByteArray before = "[Info]\nFavoritePath=/f\n";
+    while (before.size() < 990)
+        before += "Lastpath=" + QByteArray(20, 'x') + "\n";
+    QVERIFY(writeAll(path, before));
+    const QString value = "12345678901234567890";
+    const qint64 limit = bytesShort < 0 ? -1 : before.size() + 6 + value.size() - bytesShort;
+    QVERIFY(letOtherUsersIn(env.root(), dir));
+    if (writeProtected)
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+
+    // Root may write any file: a write-protected one is tried as another user.
+    const int code = runInChild(
+        [&] {
+            try {
+                ProfileFile(path).WriteString("Info", "left", value);
+            } catch (const AppError& e) {
+                return e.message() == "Unable to write to " + path ? 0 : 2;
+            }
+            return 1;
+        },
+        {.fileSizeBytes = limit, .asOtherUser = writeProtected});
+    QCOMPARE(code, 0);
+    QCOMPARE(readAll(path), before);
+    QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"ZC.reg"});
+}
+
+void TestProfileFile::fifoInPlaceOfTheFile() {
+    TestEnvironment env;
+    const QString path = env.root() + "/ZC.reg";
+    QVERIFY(makeFifo(path));
+    // Reads find no value, writes fail; neither waits for a writer at the other end.
+    const int code = runInChild(
+        [&] {
+            ProfileFile ini(path);
+            if (ini.ReadString("Info", "left", "none") != "none" || ini.SectionExists("Info"))
+                return 1;
+            try {
+                ini.WriteString("Info", "left", "1");
+            } catch (const AppError&) {
+                return 0;
+            }
+            return 2;
+        },
+        {.seconds = 5});
+    QCOMPARE(code, 0);
+    QVERIFY(isFifo(path));
+}
+
+void TestProfileFile::nextWriteRemovesLeftoverOfKilledWriter() {
+    TestEnvironment env;
+    const QString dir = env.newFolder("app"), path = dir + "/ZC.reg";
+    QVERIFY(writeAll(path, "[Info]\nleft=1\n"));
+    // Killed between writing its new file and renaming it.
+    QCOMPARE(runInChild([&] {
+                 ReplacingFile out(path);
+                 if (out.open() && out.file().write("[Info]\nleft=2\n") > 0)
+                     ::kill(::getpid(), SIGKILL);
+                 return 1;
+             }),
+             -1);
+    QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    QCOMPARE(ProfileFile(path).ReadInteger("Info", "left"), 1);
+
+    ProfileFile(path).WriteInteger("Info", "top", 3);
+    QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"ZC.reg"});
+    QCOMPARE(readAll(path), QByteArray("[Info]\nleft=1\ntop=3\n"));
 }
 
 QTEST_GUILESS_MAIN(TestProfileFile)

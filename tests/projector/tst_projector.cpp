@@ -2,6 +2,7 @@
 #include "player/TShockwaveFlash.h"
 #include "projector/Projector.h"
 #include "tests/player/SwfWriter.h"
+#include "tests/support/ChildRun.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
@@ -18,7 +19,10 @@ QByteArray tail(quint32 marker, quint32 length) {
 }
 
 // A stand-in for the program part: any bytes will do for reading the tail.
-const QByteArray ProgramHead = QByteArray("\x7f" "ELF", 4) + QByteArray(3000, '\x90');
+const QByteArray ProgramHead = QByteArray("\x7f"
+                                          "ELF",
+                                          4) +
+                               QByteArray(3000, '\x90');
 
 QByteArray movieOfSize(int width, int height, int frames = 10) {
     swfw::Movie m(width, height, 20);
@@ -57,20 +61,20 @@ private slots:
         QTest::addColumn<bool>("found");
         QTest::addColumn<QByteArray>("movie");
         const QByteArray movie = smallMovie();
-        QTest::newRow("projector") << ProgramHead + movie + tail(ProjectorMagic, quint32(movie.size())) << true
-                                   << movie;
-        QTest::newRow("movie right at the start") << movie + tail(ProjectorMagic, quint32(movie.size())) << true
-                                                  << movie;
+        QTest::newRow("projector") << ProgramHead + movie + tail(ProjectorMagic, quint32(movie.size()))
+                                   << true << movie;
+        QTest::newRow("movie right at the start")
+            << movie + tail(ProjectorMagic, quint32(movie.size())) << true << movie;
         QTest::newRow("empty movie") << ProgramHead + tail(ProjectorMagic, 0) << true << QByteArray();
-        QTest::newRow("wrong marker") << ProgramHead + movie + tail(0xFA123457u, quint32(movie.size())) << false
-                                      << QByteArray();
+        QTest::newRow("wrong marker")
+            << ProgramHead + movie + tail(0xFA123457u, quint32(movie.size())) << false << QByteArray();
         QTest::newRow("plain program") << ProgramHead << false << QByteArray();
         QTest::newRow("too short") << tail(ProjectorMagic, 0).left(11) << false << QByteArray();
         QTest::newRow("length past the start")
-            << ProgramHead + movie + tail(ProjectorMagic, quint32(ProgramHead.size() + movie.size() + 1)) << false
-            << QByteArray();
-        QTest::newRow("length far past the start") << ProgramHead + movie + tail(ProjectorMagic, 0xFFFFFFFFu)
-                                                   << false << QByteArray();
+            << ProgramHead + movie + tail(ProjectorMagic, quint32(ProgramHead.size() + movie.size() + 1))
+            << false << QByteArray();
+        QTest::newRow("length far past the start")
+            << ProgramHead + movie + tail(ProjectorMagic, 0xFFFFFFFFu) << false << QByteArray();
     }
     void readsMovieBehindProgram() {
         QFETCH(QByteArray, file);
@@ -84,6 +88,39 @@ private slots:
     void missingFileHoldsNoMovie() {
         QByteArray got;
         QVERIFY(!ReadProjectorMovie(env->root() + "/nothing-here", &got));
+    }
+
+    void hugeDeclaredMovieRefused_data() {
+        QTest::addColumn<qint64>("length");
+        QTest::newRow("one byte over the cap") << kMaxProjectorMovieBytes + 1;
+        QTest::newRow("4 GiB") << qint64(0xFFFFFFFFu);
+    }
+    // A sparse file costs no disk: its tail truly describes a movie inside the file, one too big to read.
+    void hugeDeclaredMovieRefused() {
+        QFETCH(qint64, length);
+        const QString path = env->root() + "/huge.exe";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(ProgramHead) == ProgramHead.size());
+        QVERIFY(file.seek(ProgramHead.size() + length));
+        QVERIFY(file.write(tail(ProjectorMagic, quint32(length))) == 8);
+        file.close();
+        // A quarter of the cap more than the process maps now: a regression runs out here, not on the
+        // machine.
+        const int code = runInChild(
+            [&] {
+                QByteArray got = "untouched";
+                return !ReadProjectorMovie(path, &got) && got == "untouched" ? 0 : 1;
+            },
+            {.extraMemoryBytes = kMaxProjectorMovieBytes / 4});
+        QCOMPARE(code, 0);
+    }
+
+    void fifoHoldsNoMovie() {
+        const QString path = env->root() + "/fifo.exe";
+        QVERIFY(makeFifo(path));
+        QByteArray got;
+        QCOMPARE(runInChild([&] { return ReadProjectorMovie(path, &got) ? 1 : 0; }, {.seconds = 5}), 0);
     }
 
     void noMovieShowsMessage_data() {
@@ -111,7 +148,8 @@ private slots:
     void windowPlaysMovie() {
         ScriptedUi ui;
         const QByteArray movie = smallMovie();
-        const QString path = write("My Movie.exe", ProgramHead + movie + tail(ProjectorMagic, quint32(movie.size())));
+        const QString path =
+            write("My Movie.exe", ProgramHead + movie + tail(ProjectorMagic, quint32(movie.size())));
         const std::unique_ptr<ProjectorWindow> window = OpenProjector(path);
         QVERIFY(window);
         QCOMPARE(ui.count("MessageBox"), 0);

@@ -1,5 +1,6 @@
 #include "reelbox/flash.h"
 #include "reelbox/general.h"
+#include "tests/support/ChildRun.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -91,6 +92,31 @@ private:
 
 const QByteArray Marker = le32(0xFA123456u);
 
+// A valid input for each writer, so that only the hostile path makes it fail.
+QByteArray inputOf(const QString& writer) {
+    const QByteArray movie = movieOfSize(100);
+    if (writer == "ExtractSwfFromProjector")
+        return "PROGRAM" + movie + Marker + le32(quint32(movie.size()));
+    if (writer == "AppendSaverToInstaller")
+        return "SCREENSAVER" + movie + le32(quint32(movie.size() + 4)) + 'x';
+    return movie;
+}
+
+bool runWriter(const QString& writer, const QString& in, const QString& out) {
+    if (writer == "MakeProjector")
+        return MakeProjector(in, out);
+    if (writer == "ExtractSwfFromProjector")
+        return ExtractSwfFromProjector(in, out);
+    if (writer == "AppendMovieToSaver")
+        return AppendMovieToSaver(in, out);
+    if (writer == "AppendSaverToInstaller")
+        return AppendSaverToInstaller(in, out, "a.scr", "0100110");
+    return ExtractExeResource("exefile", "screensaver", out);
+}
+
+const QStringList Writers = {"MakeProjector", "ExtractSwfFromProjector", "AppendMovieToSaver",
+                             "AppendSaverToInstaller", "ExtractExeResource"};
+
 } // namespace
 
 class TestContainers : public QObject {
@@ -116,6 +142,12 @@ private slots:
     void appendSaverToInstaller_data();
     void appendSaverToInstaller();
     void appendSaverToInstallerFailures();
+    void sameFileRefused_data();
+    void sameFileRefused();
+    void writeProtectedOutputKept_data();
+    void writeProtectedOutputKept();
+    void fifoNeverBlocks_data();
+    void fifoNeverBlocks();
     void flagStringToByte_data();
     void flagStringToByte();
     void corpusRoundTrips();
@@ -241,10 +273,6 @@ void TestContainers::makeProjectorFailures() {
     QVERIFY(MakeProjector(in, link));
     QVERIFY(QFileInfo(link).isSymLink());
     QVERIFY(IsProjectorFile(real));
-
-    // A projector made over its own movie replaces it whole.
-    QVERIFY(MakeProjector(in, in));
-    QCOMPARE(QFileInfo(in).size(), m_projector.size() + 5000 + 8);
 }
 
 void TestContainers::appendMovieToSaver_data() {
@@ -360,6 +388,77 @@ void TestContainers::appendSaverToInstallerFailures() {
     }
     QCOMPARE(readAll(inst), program);
     QVERIFY(AppendSaverToInstaller(scr, inst, QString(251, 'n') + ".scr", "0100110"));
+}
+
+void TestContainers::sameFileRefused_data() {
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<QString>("output");
+    for (const QString& writer : Writers.mid(0, 4))
+        for (const char* how : {"same path", "symbolic link", "hard link"})
+            QTest::addRow("%s, %s", qPrintable(writer), how) << writer << QString(how);
+}
+
+// Written onto its own input, a container would replace or grow the file it is being read from.
+void TestContainers::sameFileRefused() {
+    QFETCH(QString, writer);
+    QFETCH(QString, output);
+    const QString in = path("input"), out = path("output");
+    const QByteArray bytes = inputOf(writer);
+    QVERIFY(writeAll(in, bytes));
+    if (output == "symbolic link")
+        QVERIFY(QFile::link(in, out));
+    else if (output == "hard link")
+        QVERIFY(makeHardLink(in, out));
+    QVERIFY(!runWriter(writer, in, output == "same path" ? in : out));
+    QCOMPARE(readAll(in), bytes);
+    QCOMPARE(entries(), output == "same path" ? 1 : 2);
+}
+
+void TestContainers::writeProtectedOutputKept_data() {
+    QTest::addColumn<QString>("writer");
+    for (const QString& writer : Writers)
+        QTest::newRow(qPrintable(writer)) << writer;
+}
+
+void TestContainers::writeProtectedOutputKept() {
+    QFETCH(QString, writer);
+    const QString in = path("input"), out = path("output");
+    QVERIFY(writeAll(in, inputOf(writer)));
+    const QByteArray former = "#!an existing program\n";
+    QVERIFY(writeAll(out, former));
+    QVERIFY(QFile::setPermissions(out, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QVERIFY(letOtherUsersIn(m_env->root(), m_dir));
+    // Root may write any file: the writer runs as another user then.
+    QCOMPARE(runInChild([&] { return runWriter(writer, in, out) ? 1 : 0; }, {.asOtherUser = true}), 0);
+    QCOMPARE(readAll(out), former);
+    QCOMPARE(entries(), 2);
+}
+
+void TestContainers::fifoNeverBlocks_data() {
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<QString>("fifo"); // the role the FIFO takes
+    for (const QString& writer : Writers) {
+        if (writer != "ExtractExeResource")
+            QTest::addRow("%s, FIFO as input", qPrintable(writer)) << writer << "input";
+        QTest::addRow("%s, FIFO as output", qPrintable(writer)) << writer << "output";
+        QTest::addRow("%s, link to a FIFO as output", qPrintable(writer)) << writer << "link";
+    }
+}
+
+// A writer neither waits for the other end of a FIFO nor writes through it.
+void TestContainers::fifoNeverBlocks() {
+    QFETCH(QString, writer);
+    QFETCH(QString, fifo);
+    const QString in = path("input"), out = path("output"), pipe = path("fifo");
+    QVERIFY(makeFifo(pipe));
+    if (fifo != "input")
+        QVERIFY(writeAll(in, inputOf(writer)));
+    if (fifo == "link")
+        QVERIFY(QFile::link(pipe, out));
+    const QString from = fifo == "input" ? pipe : in, to = fifo == "output" ? pipe : out;
+    QCOMPARE(runInChild([&] { return runWriter(writer, from, to) ? 1 : 0; }, {.seconds = 5}), 0);
+    QVERIFY(isFifo(pipe));
+    QVERIFY(fifo != "input" || !QFile::exists(out));
 }
 
 void TestContainers::flagStringToByte_data() {

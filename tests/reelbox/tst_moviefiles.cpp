@@ -5,6 +5,7 @@
 #include "platform/widgets/TImage.h"
 #include "reelbox/flash.h"
 #include "reelbox/general.h"
+#include "tests/support/ChildRun.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -48,6 +49,8 @@ private slots:
     void isProjectorFile_data();
     void isProjectorFile();
     void fileTestsRaiseWhenUnreadable();
+    void noFileButARegularOneIsOpened_data();
+    void noFileButARegularOneIsOpened();
     void extractSwfFromProjector_data();
     void extractSwfFromProjector();
     void extractionLeavesOutputWhenWriteFails();
@@ -177,6 +180,42 @@ void TestMovieFiles::fileTestsRaiseWhenUnreadable() {
         }
         QVERIFY_THROWS_EXCEPTION(AppError, test(m_dir));
     }
+}
+
+void TestMovieFiles::noFileButARegularOneIsOpened_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("fifo") << "fifo";
+    QTest::newRow("link to a fifo") << "link";
+    QTest::newRow("device") << "device";
+}
+
+// A FIFO or device named like a movie would stall a folder's scan: the file tests raise at once, as for a
+// folder, and the list's description finds nothing to open.
+void TestMovieFiles::noFileButARegularOneIsOpened() {
+    QFETCH(QString, kind);
+    const QString path = m_dir + "/movie.exe";
+    if (kind == "fifo")
+        QVERIFY(makeFifo(path));
+    else if (kind == "link")
+        QVERIFY(makeFifo(m_dir + "/fifo") && QFile::link(m_dir + "/fifo", path));
+    else
+        QVERIFY(QFile::link("/dev/zero", path));
+    const int code = runInChild(
+        [&] {
+            for (auto test : {&IsSwfFile, &IsProjectorFile}) {
+                try {
+                    test(path);
+                    return 1;
+                } catch (const AppError& e) {
+                    if (e.message() != "Cannot open file \"" + path + "\". Not a regular file")
+                        return 2;
+                }
+            }
+            const TswfInfo info = GetSwfInfo(path);
+            return info.FileName == "movie.exe" && info.SizeKB == 0 && info.Created == "Unknown" ? 0 : 3;
+        },
+        {.seconds = 5});
+    QCOMPARE(code, 0);
 }
 
 void TestMovieFiles::extractSwfFromProjector_data() {

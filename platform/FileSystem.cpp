@@ -1,0 +1,250 @@
+#include "platform/FileSystem.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool fail(QString* reason, const QString& text) {
+    if (reason)
+        *reason = text;
+    return false;
+}
+
+QString systemText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+const QString NotRegular = QStringLiteral("Not a regular file");
+
+// Opens a path already seen to be a regular file. O_NONBLOCK keeps a FIFO swapped in meanwhile from
+// stalling the open; fstat then refuses it. Gives -1 with errno set, or EINVAL for a non-regular file.
+int openRegular(const QByteArray& name, int access) {
+    int fd;
+    do
+        fd = ::open(name.constData(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+bool isRegular(const QByteArray& name) {
+    struct stat st {};
+    return ::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool sameNode(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace
+
+bool OpenRegularFile(QFile& file, const QString& path, QIODevice::OpenMode mode, QString* reason) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0)
+        return fail(reason, systemText(errno));
+    if (!S_ISREG(st.st_mode))
+        return fail(reason, NotRegular);
+    const int fd = openRegular(name, (mode & QIODevice::WriteOnly) ? O_RDWR : O_RDONLY);
+    if (fd < 0)
+        return fail(reason, errno == EINVAL ? NotRegular : systemText(errno));
+    // A regular file never blocks: clear the flag so the descriptor behaves as after a plain open.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    const QIODevice::OpenMode fdMode = mode & (QIODevice::ReadWrite | QIODevice::Unbuffered);
+    if (!file.open(fd, fdMode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(reason, file.errorString());
+    }
+    return true;
+}
+
+bool ReadRegularFileFacts(const QString& path, RegularFileFacts* facts) {
+    const QByteArray name = QFile::encodeName(path);
+    if (!isRegular(name))
+        return false;
+    const int fd = openRegular(name, O_RDONLY);
+    if (fd < 0)
+        return false;
+    struct statx st {};
+    const bool ok = ::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_SIZE | STATX_BTIME, &st) == 0;
+    ::close(fd);
+    if (!ok)
+        return false;
+    facts->size = qint64(st.stx_size);
+    facts->birthTime = QDateTime();
+    if ((st.stx_mask & STATX_BTIME) && (st.stx_btime.tv_sec != 0 || st.stx_btime.tv_nsec != 0))
+        facts->birthTime = QDateTime::fromMSecsSinceEpoch(
+            qint64(st.stx_btime.tv_sec) * 1000 + st.stx_btime.tv_nsec / 1000000, Qt::UTC);
+    return true;
+}
+
+bool IsSameFile(const QString& a, const QString& b) {
+    struct stat sa {
+    }, sb{};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sameNode(sa, sb);
+}
+
+bool IsSameFile(const QFileDevice& file, const QString& path) {
+    struct stat sa {
+    }, sb{};
+    const int fd = file.handle();
+    return fd >= 0 && ::fstat(fd, &sa) == 0 && ::stat(QFile::encodeName(path).constData(), &sb) == 0 &&
+           sameNode(sa, sb);
+}
+
+bool MayReplaceFile(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0)
+        return errno == ENOENT;
+    return S_ISREG(st.st_mode) && ::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) == 0;
+}
+
+bool LockFile(QFileDevice& file, bool exclusive) {
+    const int fd = file.handle();
+    if (fd < 0)
+        return false;
+    int rc;
+    do
+        rc = ::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    return rc == 0;
+}
+
+bool AddExecutePermissions(QFileDevice& file) {
+    struct stat st {};
+    const int fd = file.handle();
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return false;
+    const mode_t read = st.st_mode & (S_IRUSR | S_IRGRP | S_IROTH);
+    return ::fchmod(fd, (st.st_mode & 07777) | (read >> 2)) == 0;
+}
+
+namespace {
+
+// The new file's name: hidden, after the target, with the writer's process id so that a later writer can
+// tell a leftover of a dead process from the file of one still at work.
+QString tempPrefix(const QFileInfo& target) {
+    return QStringLiteral(".") + target.fileName() + QLatin1Char('.');
+}
+
+// The process id in a name "<prefix><pid>.XXXXXX", or 0 when the name is not of that form.
+pid_t writerOf(const char* name, const QByteArray& prefix) {
+    if (std::strncmp(name, prefix.constData(), size_t(prefix.size())) != 0)
+        return 0;
+    const char* rest = name + prefix.size();
+    char* end = nullptr;
+    errno = 0;
+    const long pid = std::strtol(rest, &end, 10);
+    if (end == rest || *rest < '1' || *rest > '9' || errno != 0 || pid > INT_MAX || *end != '.' ||
+        std::strlen(end + 1) != 6)
+        return 0;
+    return pid_t(pid);
+}
+
+void syncFolder(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+ReplacingFile::ReplacingFile(const QString& target, Durability durability)
+    : m_target(target), m_durability(durability) {
+    // Like QSaveFile, write through a symbolic link to the file it names.
+    const QFileInfo info(target);
+    if (info.isSymLink() && info.exists())
+        m_target = info.canonicalFilePath();
+}
+
+ReplacingFile::~ReplacingFile() {
+    if (!m_temp.isEmpty()) {
+        m_file.close();
+        ::unlink(QFile::encodeName(m_temp).constData());
+    }
+}
+
+bool ReplacingFile::open() {
+    if (!MayReplaceFile(m_target))
+        return false;
+    const QFileInfo info(m_target);
+    QByteArray name = QFile::encodeName(info.absolutePath() + QLatin1Char('/') + tempPrefix(info) +
+                                        QString::number(::getpid()) + QStringLiteral(".XXXXXX"));
+    // mkostemp makes the file 0600; an ordinary new file gets 0666 less the umask, an existing one keeps
+    // its permissions.
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    m_temp = QFile::decodeName(name);
+    struct stat st {};
+    mode_t mode;
+    if (::stat(QFile::encodeName(m_target).constData(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(fd, mode) != 0 ||
+        !m_file.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+bool ReplacingFile::commit() {
+    if (m_temp.isEmpty() || !m_file.isOpen())
+        return false;
+    const bool synced = m_durability == Durability::Renamed || ::fsync(m_file.handle()) == 0;
+    m_file.close();
+    if (!synced || m_file.error() != QFileDevice::NoError)
+        return false;
+    if (::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_target).constData()) != 0)
+        return false;
+    m_temp.clear();
+    if (m_durability == Durability::Synced)
+        syncFolder(QFileInfo(m_target).absolutePath());
+    removeLeftovers();
+    return true;
+}
+
+void ReplacingFile::removeLeftovers() const {
+    const QFileInfo info(m_target);
+    const QByteArray prefix = QFile::encodeName(tempPrefix(info));
+    DIR* dir = ::opendir(QFile::encodeName(info.absolutePath()).constData());
+    if (!dir)
+        return;
+    const pid_t self = ::getpid();
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t writer = writerOf(entry->d_name, prefix);
+        if (writer <= 0 || writer == self || ::kill(writer, 0) == 0 || errno != ESRCH)
+            continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}

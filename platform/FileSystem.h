@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+
+/// What a regular file tells about itself without being read.
+struct RegularFileFacts {
+    qint64 size = 0;
+    QDateTime birthTime; // UTC; invalid when the file system keeps none
+};
+
+/// Opens `path` (links followed) only when it names a regular file, and never blocks: a FIFO, device,
+/// socket or folder is refused before it is opened for reading or writing. `mode` is ReadOnly or ReadWrite,
+/// optionally with Unbuffered; nothing is created. False otherwise, `file` closed and `reason` (when given)
+/// holding the system's text or "Not a regular file".
+bool OpenRegularFile(QFile& file, const QString& path, QIODevice::OpenMode mode, QString* reason = nullptr);
+
+/// Size and birth time of the regular file at `path`, read from the file system without reading the file
+/// and without blocking. False when `path` names no regular file or one that cannot be opened for reading.
+bool ReadRegularFileFacts(const QString& path, RegularFileFacts* facts);
+
+/// True when `a` and `b` both exist and are one file: the same device and inode, links followed, so a
+/// symbolic link and a hard link count as the file they lead to.
+bool IsSameFile(const QString& a, const QString& b);
+/// True when `path` names the file that `file` has open (see above).
+bool IsSameFile(const QFileDevice& file, const QString& path);
+
+/// True when a writer may put a new file at `path`: nothing is there yet, or a regular file that the user
+/// may write (links followed). A FIFO, device or folder, or a write-protected file, gives false.
+bool MayReplaceFile(const QString& path);
+
+/// Takes an advisory lock (flock, never waiting) on an open file: exclusive, or shared for readers that
+/// keep writers out. Our own programs respect it; other programs are not held off. Released on close.
+bool LockFile(QFileDevice& file, bool exclusive);
+
+/// Adds the execute bit wherever the read bit is set (owner, group, others), so a written program runs.
+bool AddExecutePermissions(QFileDevice& file);
+
+/// Writes a file whole or not at all: the bytes go to a new file beside the target, which replaces the
+/// target by a rename only on commit(); until then, and after any failure, the target stays as it was.
+/// The new file gets the target's permissions, or those of a newly created file. Unbuffered, so every
+/// failed write shows at once. open() refuses a target that MayReplaceFile() refuses. A symbolic link is
+/// written through to the file it names. A new file that a killed process left beside the target is
+/// removed by the next commit().
+class ReplacingFile {
+public:
+    enum class Durability {
+        Renamed, // like cp: after a power cut the old file or the new one, possibly not yet on disk
+        Synced,  // the new file and the rename reach the disk before commit() returns
+    };
+
+    explicit ReplacingFile(const QString& target, Durability durability = Durability::Renamed);
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    bool open();
+    QFile& file() { return m_file; }
+    /// Renames the new file over the target. False, with the target untouched, when that fails.
+    bool commit();
+
+private:
+    void removeLeftovers() const;
+
+    QString m_target, m_temp;
+    Durability m_durability;
+    QFile m_file;
+};

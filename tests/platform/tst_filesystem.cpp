@@ -1,0 +1,169 @@
+#include "platform/FileSystem.h"
+#include "tests/support/ChildRun.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <memory>
+
+class TestFileSystem : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        m_env = std::make_unique<TestEnvironment>();
+        m_dir = m_env->newFolder("files");
+        QVERIFY(writeAll(path("file"), "content"));
+        QVERIFY(writeAll(path("copy"), "content"));
+        QVERIFY(QFile::link(path("file"), path("symlink")));
+        QVERIFY(makeHardLink(path("file"), path("hardlink")));
+        QVERIFY(makeFifo(path("fifo")));
+        QVERIFY(QFile::link(path("fifo"), path("fifolink")));
+        QVERIFY(QFile::link("/dev/zero", path("device")));
+        QVERIFY(QDir().mkdir(path("folder")));
+    }
+    void cleanup() { m_env.reset(); }
+
+    void isSameFile_data();
+    void isSameFile();
+    void openRegularFile_data();
+    void openRegularFile();
+    void mayReplaceFile_data();
+    void mayReplaceFile();
+    void replacingFileRemovesLeftoversOfDeadWriters();
+
+private:
+    QString path(const QString& name) const { return m_dir + "/" + name; }
+
+    std::unique_ptr<TestEnvironment> m_env;
+    QString m_dir;
+};
+
+void TestFileSystem::isSameFile_data() {
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("same path") << "file" << true;
+    QTest::newRow("through a symbolic link") << "symlink" << true;
+    QTest::newRow("hard link") << "hardlink" << true;
+    QTest::newRow("by another way") << "../files/./file" << true;
+    QTest::newRow("equal copy") << "copy" << false;
+    QTest::newRow("missing") << "missing" << false;
+}
+
+void TestFileSystem::isSameFile() {
+    QFETCH(QString, other);
+    QFETCH(bool, same);
+    QCOMPARE(IsSameFile(path("file"), path(other)), same);
+    QCOMPARE(IsSameFile(path(other), path("file")), same);
+    QFile open(path("file"));
+    QVERIFY(open.open(QIODevice::ReadOnly));
+    QCOMPARE(IsSameFile(open, path(other)), same);
+    QVERIFY(!IsSameFile(QFile(path("file")), path("file"))); // not open: nothing to compare
+}
+
+void TestFileSystem::openRegularFile_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason"); // empty when the file opens
+    QTest::newRow("regular file") << "file"
+                                  << "";
+    QTest::newRow("through a link") << "symlink"
+                                    << "";
+    QTest::newRow("fifo") << "fifo"
+                          << "Not a regular file";
+    QTest::newRow("link to a fifo") << "fifolink"
+                                    << "Not a regular file";
+    QTest::newRow("device") << "device"
+                            << "Not a regular file";
+    QTest::newRow("folder") << "folder"
+                            << "Not a regular file";
+    QTest::newRow("missing") << "missing"
+                             << "No such file or directory";
+}
+
+void TestFileSystem::openRegularFile() {
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    // In a child: a reader that blocks on a FIFO ends there by its time limit instead of stalling the run.
+    const int code = runInChild(
+        [&] {
+            for (const QIODevice::OpenMode mode :
+                 {QIODevice::OpenMode(QIODevice::ReadOnly), QIODevice::ReadWrite | QIODevice::Unbuffered}) {
+                QFile file;
+                QString why;
+                const bool opened = OpenRegularFile(file, path(name), mode, &why);
+                if (opened != reason.isEmpty() || why != reason)
+                    return 1;
+                if (opened &&
+                    (file.readAll() != "content" || file.isWritable() != bool(mode & QIODevice::WriteOnly)))
+                    return 2;
+                RegularFileFacts facts;
+                if (ReadRegularFileFacts(path(name), &facts) != opened || (opened && facts.size != 7))
+                    return 3;
+            }
+            return 0;
+        },
+        {.seconds = 5});
+    QCOMPARE(code, 0);
+}
+
+void TestFileSystem::mayReplaceFile_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("asOtherUser");
+    QTest::addColumn<bool>("may");
+    QTest::newRow("nothing there") << "missing" << false << true;
+    QTest::newRow("regular file") << "file" << false << true;
+    QTest::newRow("through a link") << "symlink" << false << true;
+    QTest::newRow("fifo") << "fifo" << false << false;
+    QTest::newRow("link to a fifo") << "fifolink" << false << false;
+    QTest::newRow("device") << "device" << false << false;
+    QTest::newRow("folder") << "folder" << false << false;
+    QTest::newRow("write-protected file") << "file" << true << false;
+    QTest::newRow("nothing there, as another user") << "missing" << true << true;
+}
+
+void TestFileSystem::mayReplaceFile() {
+    QFETCH(QString, name);
+    QFETCH(bool, asOtherUser);
+    QFETCH(bool, may);
+    QVERIFY(letOtherUsersIn(m_env->root(), m_dir));
+    if (asOtherUser) // root may write any file: the case runs as another user then
+        QVERIFY(QFile::setPermissions(path("file"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QCOMPARE(runInChild([&] { return MayReplaceFile(path(name)) ? 1 : 0; }, {.asOtherUser = asOtherUser}),
+             int(may));
+}
+
+void TestFileSystem::replacingFileRemovesLeftoversOfDeadWriters() {
+    // A writer killed between writing and renaming leaves its new file behind.
+    QCOMPARE(runInChild([&] {
+                 ReplacingFile out(path("file"));
+                 if (!out.open() || out.file().write("half") != 4)
+                     return 1;
+                 ::kill(::getpid(), SIGKILL);
+                 return 2;
+             }),
+             -1);
+    const QStringList before = QDir(m_dir).entryList({".file.*"}, QDir::Files | QDir::Hidden);
+    QCOMPARE(before.size(), 1);
+    // Files that merely look alike, and the new file of a writer still at work (process 1 never ends).
+    const QStringList kept = {".file.1.abcdef", ".file.notapid.abcdef", ".file.123456789012.abcdef",
+                              ".file.7.short"};
+    for (const QString& name : kept)
+        QVERIFY(writeAll(path(name), "keep"));
+
+    ReplacingFile out(path("file"));
+    QVERIFY(out.open());
+    QCOMPARE(out.file().write("whole"), 5);
+    QVERIFY(out.commit());
+    QCOMPARE(readAll(path("file")), QByteArray("whole"));
+    QCOMPARE(readAll(path("hardlink")), QByteArray("content")); // replaced, not written into
+    QStringList left = QDir(m_dir).entryList({".file.*"}, QDir::Files | QDir::Hidden);
+    left.sort();
+    QStringList expected = kept;
+    expected.sort();
+    QCOMPARE(left, expected);
+}
+
+QTEST_GUILESS_MAIN(TestFileSystem)
+#include "tst_filesystem.moc"
