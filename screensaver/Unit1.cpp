@@ -44,7 +44,6 @@ TFrmMain::TFrmMain(const QString& programPath, QWidget* parent)
       m_appMessageFilter(new AppMessageFilter(this)) {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("FrmMain"));
-    setAttribute(Qt::WA_DeleteOnClose, false);
     flash->setObjectName(QStringLiteral("flash"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -204,12 +204,10 @@ private slots:
         QTest::newRow("\"111\" switches left click on") << "111" << name << "left" << true << true;
         QTest::newRow("letter at position 3") << "01A0110" << name << "left" << false << true;
         QTest::newRow("blank at position 3") << "01 0110" << name << "left" << false << true;
-        QTest::newRow("renamed file: default, any key off") << "1111111"
-                                                            << "Renamed.scr"
-                                                            << "key A" << false << true;
-        QTest::newRow("renamed file: default, Esc on") << "0000000"
-                                                       << "Renamed.scr"
-                                                       << "key Esc" << true << true;
+        const QString renamed = "Renamed.scr";
+        QTest::newRow("renamed file: default, any key off")
+            << "1111111" << renamed << "key A" << false << true;
+        QTest::newRow("renamed file: default, Esc on") << "0000000" << renamed << "key Esc" << true << true;
     }
     void exitRules() {
         QFETCH(QString, stored);
@@ -310,29 +308,16 @@ private slots:
         QTest::addColumn<QString>("boxes");
         QTest::addColumn<QString>("press"); // "OK", "Cancel" or "close"
         QTest::addColumn<QString>("after");
-        QTest::newRow("nothing stored, Cancel") << QString() << "0100110"
-                                                << "Cancel"
-                                                << "0100110";
-        QTest::newRow("empty value, closed") << ""
-                                             << "0100110"
-                                             << "close"
-                                             << "0100110";
-        QTest::newRow("\"111\", OK stores seven") << "111"
-                                                  << "1110000"
-                                                  << "OK"
-                                                  << "1110000";
-        QTest::newRow("\"1\", Cancel keeps it") << "1"
-                                                << "1000000"
-                                                << "Cancel"
-                                                << "1";
-        QTest::newRow("other characters are off") << "1A1 x11z9"
-                                                  << "1010011"
-                                                  << "OK"
-                                                  << "1010011";
-        QTest::newRow("all on") << "1111111"
-                                << "1111111"
-                                << "OK"
-                                << "1111111";
+        const auto row = [](const char* tag, const QString& stored, const char* boxes, const char* press,
+                            const char* after) {
+            QTest::newRow(tag) << stored << QString(boxes) << QString(press) << QString(after);
+        };
+        row("nothing stored, Cancel", QString(), "0100110", "Cancel", "0100110");
+        row("empty value, closed", "", "0100110", "close", "0100110");
+        row("\"111\", OK stores seven", "111", "1110000", "OK", "1110000");
+        row("\"1\", Cancel keeps it", "1", "1000000", "Cancel", "1");
+        row("other characters are off", "1A1 x11z9", "1010011", "OK", "1010011");
+        row("all on", "1111111", "1111111", "OK", "1111111");
     }
     void settingsDialog() {
         QFETCH(QString, stored);
