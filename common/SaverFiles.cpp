@@ -31,13 +31,29 @@ bool ExtractMovie(const QString& source, const QString& target) {
     }
 }
 
+bool SaverFlagOn(const QString& flags, int position) {
+    return position >= 1 && position <= flags.size() && flags.at(position - 1) == QLatin1Char('1');
+}
+
+QString ReadStoredSaverFlags(const QString& fileName) {
+    Registry reg;
+    reg.OpenKey(QString::fromUtf16(SaverSettingsKey), true);
+    const QString flags = reg.ReadString(fileName);
+    reg.CloseKey();
+    return flags;
+}
+
+void WriteSaverFlags(const QString& fileName, const QString& flags) {
+    Registry reg;
+    reg.OpenKey(QString::fromUtf16(SaverSettingsKey), true);
+    reg.WriteString(fileName, flags);
+    reg.CloseKey();
+}
+
 QString ReadSaverFlags(const QString& fileName) {
     QString flags;
     try {
-        Registry reg;
-        if (reg.OpenKey(QString::fromUtf16(SaverSettingsKey), true))
-            flags = reg.ReadString(fileName);
-        reg.CloseKey();
+        flags = ReadStoredSaverFlags(fileName);
     } catch (const AppError&) {
         flags.clear();
     }

@@ -110,3 +110,90 @@ bool closeAndWaitForExit(xcb_window_t window, QProcess& process, int msecs) {
     }
     return process.state() == QProcess::NotRunning;
 }
+
+namespace {
+xcb_screen_t* firstScreen(xcb_connection_t* c) {
+    return xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+}
+} // namespace
+
+QSize screenSize() {
+    xcb_connection_t* c = display();
+    return c ? QSize(firstScreen(c)->width_in_pixels, firstScreen(c)->height_in_pixels) : QSize();
+}
+
+xcb_window_t makeWindow(QSize size) {
+    xcb_connection_t* c = display();
+    if (!c)
+        return 0;
+    const xcb_screen_t* screen = firstScreen(c);
+    const xcb_window_t w = xcb_generate_id(c);
+    const uint32_t values[] = {screen->white_pixel};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 100, 100, uint16_t(size.width()),
+                      uint16_t(size.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL, values);
+    xcb_map_window(c, w);
+    xcb_flush(c);
+    return w;
+}
+
+void destroyWindow(xcb_window_t window) {
+    if (xcb_connection_t* c = display()) {
+        xcb_destroy_window(c, window);
+        xcb_flush(c);
+    }
+}
+
+xcb_window_t unusedWindowId() {
+    xcb_connection_t* c = display();
+    return c ? xcb_generate_id(c) : 0;
+}
+
+QList<ChildWindow> childWindows(xcb_window_t parent) {
+    QList<ChildWindow> found;
+    xcb_connection_t* c = display();
+    if (!c)
+        return found;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, parent), nullptr);
+    if (!tree)
+        return found;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+        ChildWindow child;
+        child.name = QString::fromUtf8(property(c, children[i], XCB_ATOM_WM_NAME));
+        child.className = QString::fromUtf8(property(c, children[i], XCB_ATOM_WM_CLASS).split('\0').value(1));
+        if (xcb_get_geometry_reply_t* g =
+                xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr)) {
+            child.geometry = QRect(g->x, g->y, g->width, g->height);
+            free(g);
+        }
+        if (xcb_get_window_attributes_reply_t* a =
+                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr)) {
+            child.viewable = a->map_state == XCB_MAP_STATE_VIEWABLE;
+            free(a);
+        }
+        found << child;
+    }
+    free(tree);
+    return found;
+}
+
+QPoint pointerPosition() {
+    QPoint at;
+    xcb_connection_t* c = display();
+    if (!c)
+        return at;
+    if (xcb_query_pointer_reply_t* p =
+            xcb_query_pointer_reply(c, xcb_query_pointer(c, firstScreen(c)->root), nullptr)) {
+        at = QPoint(p->root_x, p->root_y);
+        free(p);
+    }
+    return at;
+}
+
+void movePointer(QPoint to) {
+    if (xcb_connection_t* c = display()) {
+        xcb_warp_pointer(c, XCB_NONE, firstScreen(c)->root, 0, 0, 0, 0, int16_t(to.x()), int16_t(to.y()));
+        xcb_flush(c);
+    }
+}

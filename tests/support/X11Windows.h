@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QList>
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <optional>
@@ -23,3 +25,25 @@ void askToClose(xcb_window_t window);
 /// Asks the window to close, again every half second while `process` runs (a request that reaches a
 /// window in the instant it is mapped can go unanswered), for at most `msecs`. True when the process ended.
 bool closeAndWaitForExit(xcb_window_t window, QProcess& process, int msecs = 15000);
+
+/// The size of the screen.
+QSize screenSize();
+/// Makes and maps a plain top-level window of another program (the test's), as a parent for others.
+xcb_window_t makeWindow(QSize size);
+void destroyWindow(xcb_window_t window);
+/// An id that names no window.
+xcb_window_t unusedWindowId();
+
+struct ChildWindow {
+    QString name;      // WM_NAME
+    QString className; // the class part of WM_CLASS
+    QRect geometry;    // in the parent's coordinates
+    bool viewable = false;
+};
+/// The windows right under `parent`, mapped or not.
+QList<ChildWindow> childWindows(xcb_window_t parent);
+
+/// Where the pointer is, in screen coordinates.
+QPoint pointerPosition();
+/// Moves the real pointer, as the user's hand would.
+void movePointer(QPoint to);

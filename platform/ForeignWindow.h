@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+/// How a child window in a window of another program ended.
+enum class ChildWindowResult {
+    Destroyed,    // the child was destroyed, as it is with its parent
+    NoDisplay,    // no X display could be reached
+    NoSuchWindow, // the parent id names no window
+    NotCreated,   // the parent exists but the child could not be made in it
+};
+
+/// Puts an empty child window, titled `title` with the class name `className`, over the whole area of the X11
+/// window `parent` of another program, and waits until the child is destroyed. The child paints nothing and
+/// selects no input, so the parent keeps its picture and its input.
+ChildWindowResult RunEmptyChildWindow(quint32 parent, const QString& className, const QString& title);

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QStringList>
+
+/// The preview: an empty child window over the whole area of the window whose X11 id, a decimal number, is
+/// the second of `arguments` (the program's arguments without the program itself). Returns when the parent
+/// takes the child with it: 0. When there is no such window, or no number, it says why on standard error
+/// and returns 1 at once.
+int ShowPreview(const QStringList& arguments);

@@ -1,0 +1,230 @@
+#include "common/SaverFiles.h"
+#include "platform/Registry.h"
+#include "reelbox/general.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/X11Windows.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+const QString kSink = "velmora_null";
+
+QString pactl(const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C");
+    p.setProcessEnvironment(env);
+    p.start("pactl", args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+bool sinkMuted() {
+    return pactl({"get-sink-mute", kSink}).contains("Mute: yes");
+}
+
+} // namespace
+
+// Runs real screensaver files, made as the screensaver maker makes them, on a real display.
+class TestScreensaverRun : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    QString saver; // the program and a movie
+    QByteArray movie;
+
+    // A copy of the screensaver file under `name`, beside the first one.
+    QString saverNamed(const QString& name) {
+        const QString path = env->root() + "/" + name;
+        QFile::remove(path);
+        if (!QFile::copy(saver, path))
+            return {};
+        QFile::setPermissions(path, QFile::permissions(saver));
+        return path;
+    }
+
+    static void start(QProcess& process, const QString& path, const QStringList& arguments) {
+        process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        process.start(path, arguments);
+        QVERIFY(process.waitForStarted());
+    }
+
+    static void expectQuickExit(QProcess& process, int code) {
+        QVERIFY2(process.waitForFinished(10000), "the process did not end");
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), code);
+    }
+
+    // Ends a running screensaver by moving the pointer away in x and y, as the default settings choose.
+    static void moveToEnd(QProcess& process) {
+        const QPoint at = pointerPosition();
+        movePointer(at + QPoint(0, 40)); // a move in y alone does not end it
+        QTest::qWait(700);
+        QCOMPARE(process.state(), QProcess::Running);
+        movePointer(at + QPoint(30, 40));
+        expectQuickExit(process, 0);
+    }
+
+private slots:
+    void initTestCase() {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs an X display (run under xvfb-run)");
+        env = std::make_unique<TestEnvironment>();
+        // A copy of its own: the maker takes the movie for itself, and other tests read the corpus meanwhile.
+        movie = readAll(QStringLiteral(VELMORA_CORPUS_DIR "/freehep-shapes.swf"));
+        QVERIFY(!movie.isEmpty());
+        const QString source = env->root() + "/Sunset.swf";
+        QVERIFY(writeAll(source, movie));
+        saver = env->root() + "/Sunset.scr";
+        QVERIFY(ExtractExeResource("exefile", "screensaver", saver));
+        QVERIFY(AppendMovieToSaver(source, saver));
+    }
+
+    void settingsModes_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("/c:1234") << QStringList{"/c:1234"};
+        QTest::newRow("/C") << QStringList{"/C"};
+        QTest::newRow("-c") << QStringList{"-c"};
+        QTest::newRow("no argument") << QStringList{};
+        QTest::newRow("lone /") << QStringList{"/"};
+    }
+    // The settings dialog opens, and at once stores the default under the file's own name.
+    void settingsModes() {
+        QFETCH(QStringList, arguments);
+        const QString name =
+            QStringLiteral("Settings %1.scr").arg(QTest::currentDataTag()).remove('/').remove(':');
+        const QString path = saverNamed(name);
+        QProcess process;
+        start(process, path, arguments);
+        QTRY_VERIFY_WITH_TIMEOUT(windowTitled("Screensaver settings"), 15000);
+        QCOMPARE(ReadStoredSaverFlags(name), QString("0100110"));
+        QVERIFY(!windowTitled("FrmMain"));
+        QVERIFY(closeAndWaitForExit(windowTitled("Screensaver settings")->id, process));
+        QCOMPARE(process.exitCode(), 0);
+    }
+
+    void runModes_data() {
+        QTest::addColumn<QString>("argument");
+        for (const char* a : {"/s", "/a", "S", "//s"})
+            QTest::newRow(a) << QString(a);
+    }
+    // The movie plays from a temporary file over the whole screen; only a move in x and y ends it.
+    void runModes() {
+        QFETCH(QString, argument);
+        const QString tmp = QDir::tempPath();
+        for (const QString& old : QDir(tmp).entryList({"scr*.tmp"}, QDir::Files))
+            QFile::remove(tmp + "/" + old);
+        QProcess process;
+        start(process, saver, {argument});
+        QTRY_VERIFY_WITH_TIMEOUT(windowTitled("FrmMain"), 15000);
+        QCOMPARE(windowTitled("FrmMain")->size, screenSize());
+        const QStringList temps = QDir(tmp).entryList({"scr*.tmp"}, QDir::Files);
+        QCOMPARE(temps.size(), 1);
+        QCOMPARE(readAll(tmp + "/" + temps.constFirst()), movie);
+        QTest::qWait(300);
+        moveToEnd(process);
+        QCOMPARE(QDir(tmp).entryList({"scr*.tmp"}, QDir::Files), temps); // left in place
+    }
+
+    void secondProcessEndsAtOnce_data() {
+        QTest::addColumn<QStringList>("first");
+        QTest::addColumn<QString>("firstWindow");
+        QTest::addColumn<QStringList>("second");
+        QTest::newRow("settings, then run")
+            << QStringList{"/c"} << "Screensaver settings" << QStringList{"/s"};
+        QTest::newRow("settings, then preview")
+            << QStringList{"/c"} << "Screensaver settings" << QStringList{"/p", "1234"};
+        QTest::newRow("run, then settings") << QStringList{"/s"} << "FrmMain" << QStringList{"/c"};
+    }
+    void secondProcessEndsAtOnce() {
+        QFETCH(QStringList, first);
+        QFETCH(QString, firstWindow);
+        QFETCH(QStringList, second);
+        QProcess one;
+        start(one, saver, first);
+        QTRY_VERIFY_WITH_TIMEOUT(windowTitled(firstWindow), 15000);
+        const int windows = topWindows().size();
+
+        // Another file made by the program gives way just the same.
+        QProcess two;
+        start(two, saverNamed("Other.scr"), second);
+        expectQuickExit(two, 0);
+        QCOMPARE(topWindows().size(), windows);
+        QCOMPARE(one.state(), QProcess::Running);
+
+        QVERIFY(closeAndWaitForExit(windowTitled(firstWindow)->id, one));
+        QCOMPARE(one.exitCode(), 0);
+    }
+
+    // The preview covers the parent window exactly and ends when the parent goes.
+    void previewInParentWindow() {
+        const xcb_window_t parent = makeWindow(QSize(152, 112));
+        QProcess process;
+        start(process, saver, {"/p", QString::number(parent)});
+        QTRY_COMPARE_WITH_TIMEOUT(childWindows(parent).size(), 1, 15000);
+        const ChildWindow child = childWindows(parent).constFirst();
+        QCOMPARE(child.name, QString("PreviewSaver"));
+        QCOMPARE(child.className, QString("TFrmMain"));
+        QCOMPARE(child.geometry, QRect(0, 0, 152, 112));
+        QTRY_VERIFY(childWindows(parent).constFirst().viewable);
+        QTest::qWait(300);
+        QCOMPARE(process.state(), QProcess::Running);
+
+        destroyWindow(parent);
+        expectQuickExit(process, 0);
+    }
+
+    void previewWithoutWindow_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("no second argument") << QStringList{"/p"};
+        QTest::newRow("empty") << QStringList{"/p", ""};
+        QTest::newRow("not a number") << QStringList{"/p", "window"};
+        QTest::newRow("trailing letters") << QStringList{"/p", "12ab"};
+        QTest::newRow("negative") << QStringList{"/p", "-5"};
+        QTest::newRow("past 32 bits") << QStringList{"/p", "4294967296"};
+        QTest::newRow("no such window") << QStringList{"/p", QString::number(unusedWindowId())};
+    }
+    // Nothing could ever end the wait: the process ends at once with code 1 and says why.
+    void previewWithoutWindow() {
+        QFETCH(QStringList, arguments);
+        QProcess process;
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start(saver, arguments);
+        QVERIFY(process.waitForStarted());
+        expectQuickExit(process, 1);
+        QVERIFY(!process.readAllStandardError().trimmed().isEmpty());
+    }
+
+    // With position 7 on the speakers are muted while it runs and unmuted at the end, also when they were
+    // muted before.
+    void muteAroundRun_data() {
+        QTest::addColumn<bool>("mutedBefore");
+        QTest::newRow("sound on before") << false;
+        QTest::newRow("muted before") << true;
+    }
+    void muteAroundRun() {
+        QFETCH(bool, mutedBefore);
+        if (pactl({"get-default-sink"}) != kSink)
+            QSKIP("needs the sound server with the null sink velmora_null (./velmora.sh test starts it)");
+        const bool saved = sinkMuted();
+        pactl({"set-sink-mute", kSink, mutedBefore ? "1" : "0"});
+        WriteSaverFlags("Quiet.scr", "0100111");
+
+        QProcess process;
+        start(process, saverNamed("Quiet.scr"), {"/s"});
+        QTRY_VERIFY_WITH_TIMEOUT(windowTitled("FrmMain"), 15000);
+        QTRY_VERIFY(sinkMuted());
+        moveToEnd(process);
+        const bool after = sinkMuted();
+        pactl({"set-sink-mute", kSink, saved ? "1" : "0"});
+        QVERIFY(!after);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestScreensaverRun)
+#include "tst_screensaver_run.moc"
