@@ -82,7 +82,6 @@ void SetDefaultScreensaver(const QString& systemFolder, const QString& installed
     const OsVersion version = GetOsVersion();
     if (version.major == 5 || version.major == 6) {
         Registry reg;
-        // Not created: a desktop without the key cannot take a default screensaver, and the write says so.
         reg.OpenKey(QStringLiteral("Control Panel\\Desktop"), false);
         reg.WriteString(QStringLiteral("SCRNSAVE.EXE"), installed);
         reg.CloseKey();

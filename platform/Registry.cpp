@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QStandardPaths>
+#include <QStringList>
 
 namespace {
 
@@ -73,6 +74,11 @@ QString Registry::storeFile() const {
 bool Registry::KeyExists(const QString& key) const {
     const QString k = normalKey(key);
     if (k.isEmpty())
+        return true;
+    // Every Windows user profile has these; the programs open them without creating them.
+    static const QStringList builtIn{QStringLiteral("Control Panel"),
+                                     QStringLiteral("Control Panel\\Desktop"), QStringLiteral("Software")};
+    if (m_root == Root::CurrentUser && builtIn.contains(k, Qt::CaseInsensitive))
         return true;
     const QString prefix = k + QLatin1Char('\\');
     for (const QString& s : ProfileFile(storeFile()).Sections())

@@ -178,9 +178,9 @@ private slots:
                              << true;
         QTest::newRow("7.0") << ocean << true << 7 << 0 << true << kInstalled << true << false << false
                              << true;
-        // The copy stays; the settings are not written after the failed step.
-        QTest::newRow("6.1 without a desktop key")
-            << ocean << true << 6 << 1 << false << kInstallFailed << true << false << false << false;
+        // A new profile has the desktop key, as on Windows.
+        QTest::newRow("6.1 on a new profile")
+            << ocean << true << 6 << 1 << false << kInstalled << true << true << false << true;
         QTest::newRow("all-zero name")
             << nameField("") << true << 6 << 1 << true << kCopyFailed << false << false << false << false;
         QTest::newRow("name with a slash") << nameField("../ocean.scr") << true << 6 << 1 << true

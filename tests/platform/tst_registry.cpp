@@ -18,13 +18,20 @@ private slots:
 void TestRegistry::openWithoutCreate() {
     TestEnvironment env;
     Registry reg;
-    QVERIFY(!reg.OpenKey("Control Panel\\Desktop", false));
+    QVERIFY(!reg.OpenKey("Software\\Tarn Hollow", false));
     QCOMPARE(reg.ReadString("wallpaper"), QString()); // no key open: empty
-    QVERIFY(reg.OpenKey("\\Control Panel\\Desktop", true));
+    QVERIFY(reg.OpenKey("\\Software\\Tarn Hollow\\ScreenSaver", true));
     reg.CloseKey();
+    QVERIFY(reg.OpenKey("software\\TARN HOLLOW", false));
+    QVERIFY(reg.KeyExists("Software\\Tarn Hollow")); // a parent of an existing key exists
+    QVERIFY(!reg.KeyExists("Software\\Tarn"));
+    // The desktop key is there on a new profile, as on Windows, and takes values without being created.
+    QVERIFY(reg.OpenKey("Control Panel\\Desktop", false));
+    QCOMPARE(reg.ReadString("wallpaper"), QString());
+    reg.WriteString("wallpaper", "/tmp/a.bmp");
     QVERIFY(reg.OpenKey("control panel\\DESKTOP", false));
-    QVERIFY(reg.KeyExists("Control Panel")); // a parent of an existing key exists
-    QVERIFY(!reg.KeyExists("Control"));
+    QCOMPARE(reg.ReadString("WALLPAPER"), QString("/tmp/a.bmp"));
+    QVERIFY(!Registry(Registry::Root::ClassesRoot).KeyExists("Control Panel\\Desktop"));
 }
 
 void TestRegistry::writeReadCaseInsensitive() {
