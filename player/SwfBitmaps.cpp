@@ -1,5 +1,7 @@
 #include "player/SwfBitmaps.h"
 
+#include "player/SwfFormat.h"
+
 #include <QBuffer>
 #include <QImageReader>
 
@@ -289,22 +291,22 @@ QImage decodeWithAlpha(QByteArrayView body, qint64 headerSize) {
 QImage DecodeSwfBitmap(int tagCode, QByteArrayView body, QByteArrayView jpegTables) {
     QImage image;
     switch (tagCode) {
-    case 6:
+    case SwfTag::DefineBits:
         image = decodeEmbedded(body, jpegTables, Kind::Jpeg);
         break;
-    case 21:
+    case SwfTag::DefineBitsJpeg2:
         image = decodeEmbedded(body, {}, detectKind(body));
         break;
-    case 35:
+    case SwfTag::DefineBitsJpeg3:
         image = decodeWithAlpha(body, 4);
         break;
-    case 90:
+    case SwfTag::DefineBitsJpeg4:
         image = decodeWithAlpha(body, 6);
         break;
-    case 20:
+    case SwfTag::DefineBitsLossless:
         image = decodeLossless(false, body);
         break;
-    case 36:
+    case SwfTag::DefineBitsLossless2:
         image = decodeLossless(true, body);
         break;
     default:

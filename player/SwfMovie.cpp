@@ -10,45 +10,9 @@
 #include <lzma.h>
 #include <zlib.h>
 
+using namespace SwfTag;
+
 namespace {
-
-// The uncompressed movie may not grow past this, whatever its header claims.
-constexpr qint64 kMaxMovieBytes = qint64(256) * 1024 * 1024;
-
-enum Tag {
-    End = 0,
-    ShowFrame = 1,
-    DefineShape = 2,
-    PlaceObject = 4,
-    RemoveObject = 5,
-    DefineBits = 6,
-    DefineButton = 7,
-    JpegTables = 8,
-    SetBackgroundColor = 9,
-    DefineFont = 10,
-    DefineText = 11,
-    DoAction = 12,
-    DefineBitsLossless = 20,
-    DefineBitsJpeg2 = 21,
-    DefineShape2 = 22,
-    PlaceObject2 = 26,
-    RemoveObject2 = 28,
-    DefineShape3 = 32,
-    DefineText2 = 33,
-    DefineButton2 = 34,
-    DefineBitsJpeg3 = 35,
-    DefineBitsLossless2 = 36,
-    DefineEditText = 37,
-    DefineSprite = 39,
-    FrameLabel = 43,
-    DefineMorphShape = 46,
-    DefineFont2 = 48,
-    PlaceObject3 = 70,
-    DefineFont3 = 75,
-    DefineShape4 = 83,
-    DefineMorphShape2 = 84,
-    DefineBitsJpeg4 = 90,
-};
 
 // Grows `out` as the decoder produces data, so a claimed size alone never decides an allocation.
 template <typename Step> QByteArray inflateGrowing(qint64 limit, Step step) {

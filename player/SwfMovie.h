@@ -1,6 +1,6 @@
 #pragma once
 
-#include "player/SwfPlayer.h"
+#include "player/SwfFormat.h"
 #include "player/SwfShape.h"
 #include "player/SwfText.h"
 

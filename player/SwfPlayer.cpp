@@ -7,11 +7,6 @@
 #include <QCoreApplication>
 #include <QFile>
 
-namespace {
-// No movie file needs more: the uncompressed movie is capped well below this.
-constexpr qint64 kMaxFileBytes = qint64(320) * 1024 * 1024;
-} // namespace
-
 struct SwfPlayer::Impl {
     std::unique_ptr<SwfMovie> movie;
     std::unique_ptr<SwfStage> stage;
@@ -39,13 +34,13 @@ std::unique_ptr<SwfPlayer> SwfPlayer::fromFile(const QString& path, QString* err
                 QCoreApplication::translate("SwfPlayer", "Cannot open %1: %2").arg(path, file.errorString());
         return nullptr;
     }
-    if (file.size() > kMaxFileBytes) {
+    if (file.size() > kMaxMovieFileBytes) {
         if (error)
             *error =
                 QCoreApplication::translate("SwfPlayer", "%1 is too large to be a Flash movie.").arg(path);
         return nullptr;
     }
-    const QByteArray bytes = file.read(kMaxFileBytes);
+    const QByteArray bytes = file.read(kMaxMovieFileBytes);
     return fromBytes(bytes, error);
 }
 

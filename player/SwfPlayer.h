@@ -1,23 +1,14 @@
 #pragma once
 
+#include "player/SwfFormat.h"
+
 #include <QByteArray>
 #include <QColor>
-#include <QRectF>
 #include <QString>
 #include <memory>
 
 class QPainter;
 class QTransform;
-
-/// Header fields of a movie as its file states them.
-struct SwfHeader {
-    char signature[4] = {0, 0, 0, 0}; // "FWS", "CWS" or "ZWS"
-    int version = 0;
-    quint32 fileLength = 0;  // the uncompressed length the header claims (not trusted)
-    QRectF frameRect;        // in twips
-    double frameRate = 0;    // frames per second (8.8 fixed point in the file)
-    int frameCount = 0;      // as the header states it
-};
 
 class SwfMovie; // parsed movie: header, dictionary, main timeline (player/SwfMovie.h)
 

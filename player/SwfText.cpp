@@ -1,5 +1,6 @@
 #include "player/SwfText.h"
 
+#include "player/SwfFormat.h"
 #include "player/SwfShape.h"
 
 #include <QFont>
@@ -28,7 +29,7 @@ QPainterPath glyphOutline(QByteArrayView shapeBytes) {
 SwfFont ReadDefineFont(int tagCode, QByteArrayView body, int swfVersion) {
     SwfFont font;
     SwfReader r(body);
-    if (tagCode == 10) {
+    if (tagCode == SwfTag::DefineFont) {
         // Glyph count follows from the first offset; offsets count from the table's start.
         const qint64 first = r.u16();
         const qint64 count = first / 2;
@@ -64,7 +65,7 @@ SwfFont ReadDefineFont(int tagCode, QByteArrayView body, int swfVersion) {
     std::vector<qint64> offsets;
     for (qint64 i = 0; i <= count; ++i) // the last entry is the code table's offset
         offsets.push_back(wideOffsets ? qint64(r.u32()) : qint64(r.u16()));
-    font.emSize = tagCode == 75 ? 20480 : 1024;
+    font.emSize = tagCode == SwfTag::DefineFont3 ? 20480 : 1024;
     const qint64 tableBytes = body.size() - tableStart;
     for (qint64 i = 0; i < count; ++i) {
         const qint64 start = offsets[size_t(i)];
@@ -96,7 +97,7 @@ SwfStaticText ReadDefineText(int tagCode, QByteArrayView body) {
         if (flags & 0x08)
             fontId = r.u16();
         if (flags & 0x04)
-            color = tagCode == 33 ? r.rgba() : r.rgb();
+            color = tagCode == SwfTag::DefineText2 ? r.rgba() : r.rgb();
         if (flags & 0x01)
             x = r.s16();
         if (flags & 0x02)

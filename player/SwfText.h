@@ -51,7 +51,8 @@ struct SwfEditText {
 
 using SwfFontLookup = std::function<const SwfFont*(quint16)>;
 
-/// Tag bodies after the character id. `tagCode` 10, 48 or 75; 11 or 33.
+/// Tag bodies after the character id. `tagCode` DefineFont, DefineFont2 or DefineFont3; DefineText or
+/// DefineText2.
 SwfFont ReadDefineFont(int tagCode, QByteArrayView body, int swfVersion);
 SwfStaticText ReadDefineText(int tagCode, QByteArrayView body);
 SwfEditText ReadDefineEditText(QByteArrayView body, int swfVersion);

@@ -1,5 +1,6 @@
 #include "player/TShockwaveFlash.h"
 
+#include "player/SwfFormat.h"
 #include "player/SwfPlayer.h"
 
 #include <QElapsedTimer>
@@ -16,8 +17,6 @@ namespace {
 
 constexpr double MinFrameRate = 1;
 constexpr double MaxFrameRate = 120;
-// No larger than the engine accepts from a file.
-constexpr qint64 MaxDownloadBytes = qint64(320) * 1024 * 1024;
 // Beyond this the view would reach coordinates the rasteriser cannot hold.
 constexpr double MinViewScale = 1.0 / 4096;
 constexpr double MaxViewScale = 4096;
@@ -251,7 +250,7 @@ void TShockwaveFlash::fetch(const QUrl& url) {
     QNetworkReply* reply = d->network->get(QNetworkRequest(url));
     d->pending = reply;
     connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {
-        if (received > MaxDownloadBytes || total > MaxDownloadBytes)
+        if (received > kMaxMovieFileBytes || total > kMaxMovieFileBytes)
             reply->abort();
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply] {

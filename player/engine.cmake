@@ -1,4 +1,5 @@
 target_sources(velmora_player PRIVATE
+  SwfFormat.h
   SwfPlayer.h SwfPlayer.cpp
   SwfReader.h SwfReader.cpp
   SwfShape.h SwfShape.cpp
