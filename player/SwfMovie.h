@@ -1,6 +1,7 @@
 #pragma once
 
 #include "player/SwfFormat.h"
+#include "player/SwfPaint.h"
 #include "player/SwfShape.h"
 #include "player/SwfText.h"
 

@@ -1,5 +1,7 @@
 #include "player/SwfRender.h"
 
+#include "player/SwfPaint.h"
+
 #include <QPainter>
 
 namespace {
@@ -147,16 +149,8 @@ QPainterPath Renderer::maskPath(const Item& item, const QTransform& transform, i
         QPainterPath path;
         path.setFillRule(Qt::WindingFill);
         const QTransform textTransform = text.matrix * transform;
-        for (const SwfStaticText::Run& run : text.runs) {
-            const SwfFont* font = m_movie.font(run.fontId);
-            if (!font)
-                continue;
-            const double scale = run.height / font->emSize;
-            for (const SwfStaticText::Glyph& g : run.glyphs)
-                if (g.index >= 0 && size_t(g.index) < font->glyphs.size())
-                    path.addPath((QTransform(scale, 0, 0, scale, g.x, run.y) * textTransform)
-                                     .map(font->glyphs[size_t(g.index)]));
-        }
+        for (const SwfTextGlyph& glyph : LayOutStaticText(text, m_fonts))
+            path.addPath((glyph.toText * textTransform).map(*glyph.outline));
         return path;
     }
     case SwfMovie::Kind::EditText: {

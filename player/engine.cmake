@@ -7,5 +7,6 @@ target_sources(velmora_player PRIVATE
   SwfMovie.h SwfMovie.cpp
   SwfActions.h SwfActions.cpp
   SwfStage.h SwfStage.cpp
+  SwfPaint.h SwfPaint.cpp
   SwfRender.h SwfRender.cpp
 )
