@@ -1,7 +1,5 @@
 #include "player/SwfMovie.h"
 
-#include "player/SwfBitmaps.h"
-
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -382,7 +380,7 @@ void SwfMovie::defineCharacter(int code, QByteArrayView body) {
     case DefineMorphShape:
     case DefineMorphShape2:
         if (claim(id, Kind::Morph))
-            m_morphs[id].shape = ReadDefineMorphShape(r, code == DefineMorphShape ? 1 : 2);
+            m_morphs.emplace(id, ReadDefineMorphShape(r, code == DefineMorphShape ? 1 : 2));
         break;
     case DefineSprite: {
         const int frames = r.u16();
@@ -419,11 +417,8 @@ void SwfMovie::defineCharacter(int code, QByteArrayView body) {
     case DefineBitsJpeg4:
     case DefineBitsLossless:
     case DefineBitsLossless2:
-        if (claim(id, Kind::Bitmap)) {
-            BitmapTag& b = m_bitmaps[id];
-            b.code = code;
-            b.body = r.rest().toByteArray();
-        }
+        if (claim(id, Kind::Bitmap))
+            m_bitmaps.emplace(id, SwfBitmapTag{code, r.rest().toByteArray()});
         break;
     default:
         break; // not drawn (sounds, scripts, metadata, ...)
@@ -444,15 +439,8 @@ const SwfShapeGeometry* SwfMovie::shape(quint16 id) const {
     return findIn(m_shapes, id);
 }
 
-const SwfShapeGeometry* SwfMovie::morph(quint16 id, int ratio) const {
-    const Morph* m = findIn(m_morphs, id);
-    if (!m)
-        return nullptr;
-    if (m->cachedRatio != ratio) {
-        m->cached = BuildShapeGeometry(m->shape.at(ratio));
-        m->cachedRatio = ratio;
-    }
-    return &m->cached;
+const SwfMorphShape* SwfMovie::morph(quint16 id) const {
+    return findIn(m_morphs, id);
 }
 
 const SwfTimeline* SwfMovie::sprite(quint16 id) const {
@@ -475,26 +463,6 @@ const SwfButton* SwfMovie::button(quint16 id) const {
     return findIn(m_buttons, id);
 }
 
-QImage SwfMovie::bitmap(quint16 id) const {
-    const BitmapTag* b = findIn(m_bitmaps, id);
-    if (!b)
-        return {};
-    if (!b->decoded) {
-        b->image = DecodeSwfBitmap(b->code, b->body, m_jpegTables);
-        b->decoded = true;
-    }
-    return b->image;
-}
-
-QImage SwfMovie::bitmap(quint16 id, const SwfCxForm& cx) const {
-    if (cx.isIdentity())
-        return bitmap(id);
-    for (const Tinted& t : m_tinted)
-        if (t.id == id && t.cx == cx)
-            return t.image;
-    constexpr size_t kMaxTinted = 16;
-    if (m_tinted.size() >= kMaxTinted)
-        m_tinted.erase(m_tinted.begin());
-    m_tinted.push_back({id, cx, SwfTransformImage(bitmap(id), cx)});
-    return m_tinted.back().image;
+const SwfBitmapTag* SwfMovie::bitmap(quint16 id) const {
+    return findIn(m_bitmaps, id);
 }

@@ -77,7 +77,7 @@ QBrush gradientBrush(const SwfFillStyle& f, const SwfCxForm& cx) {
     return brush;
 }
 
-QBrush fillBrush(const SwfFillStyle& f, const SwfCxForm& cx, const SwfBitmapSource& bitmaps) {
+QBrush fillBrush(const SwfFillStyle& f, const SwfCxForm& cx, SwfBitmapSource& bitmaps) {
     switch (f.kind) {
     case SwfFillStyle::Solid:
         return QBrush(cx.apply(f.color));
@@ -242,7 +242,7 @@ void paintClippedBitmap(QPainter& p, const QPainterPath& path, const QImage& img
 }
 
 void paintFill(QPainter& p, const SwfShapeGeometry::Fill& fill, const SwfCxForm& cx,
-               const SwfBitmapSource& bitmaps) {
+               SwfBitmapSource& bitmaps) {
     const SwfFillStyle& f = fill.style;
     if (f.kind != SwfFillStyle::Bitmap) {
         const QBrush brush = fillBrush(f, cx, bitmaps);
@@ -266,7 +266,7 @@ void paintFill(QPainter& p, const SwfShapeGeometry::Fill& fill, const SwfCxForm&
 }
 
 void paintLine(QPainter& p, const SwfShapeGeometry::Line& line, const SwfCxForm& cx,
-               const SwfBitmapSource& bitmaps) {
+               SwfBitmapSource& bitmaps) {
     const SwfLineStyle& l = line.style;
     const QBrush brush = l.hasFill ? fillBrush(l.fill, cx, bitmaps) : QBrush(cx.apply(l.color));
     if (brush.style() == Qt::NoBrush)
@@ -298,12 +298,8 @@ QImage SwfTransformImage(const QImage& image, const SwfCxForm& cx) {
     return out;
 }
 
-QImage SwfBitmapSource::bitmap(quint16 id, const SwfCxForm& cx) const {
-    return SwfTransformImage(bitmap(id), cx);
-}
-
 void PaintShape(QPainter& painter, const SwfShapeGeometry& geometry, const SwfCxForm& cx,
-                const SwfBitmapSource& bitmaps) {
+                SwfBitmapSource& bitmaps) {
     for (const SwfShapeGeometry::Layer& layer : geometry.layers) {
         for (const SwfShapeGeometry::Fill& fill : layer.fills)
             paintFill(painter, fill, cx, bitmaps);

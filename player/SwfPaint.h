@@ -12,17 +12,15 @@ class QPainter;
 class SwfBitmapSource {
 public:
     virtual ~SwfBitmapSource() = default;
-    /// The bitmap character `id`, or a null image.
-    virtual QImage bitmap(quint16 id) const = 0;
-    /// The bitmap with a colour transform applied.
-    virtual QImage bitmap(quint16 id, const SwfCxForm& cx) const;
+    /// The bitmap character `id` with `cx` applied, or a null image.
+    virtual QImage bitmap(quint16 id, const SwfCxForm& cx) = 0;
 };
 
 /// `image` with `cx` applied to every pixel, in premultiplied ARGB.
 QImage SwfTransformImage(const QImage& image, const SwfCxForm& cx);
 
 void PaintShape(QPainter& painter, const SwfShapeGeometry& geometry, const SwfCxForm& cx,
-                const SwfBitmapSource& bitmaps);
+                SwfBitmapSource& bitmaps);
 /// Narrows the painter's clip (if any) to `path`, in the current transform, with anti-aliased edges.
 void ClipToPath(QPainter& painter, const QPainterPath& path);
 

@@ -10,6 +10,8 @@
 struct SwfPlayer::Impl {
     std::unique_ptr<SwfMovie> movie;
     std::unique_ptr<SwfStage> stage;
+    // Its caches fill as frames are drawn; they change nothing that the player's callers see.
+    std::unique_ptr<SwfRenderer> renderer;
 };
 
 SwfPlayer::SwfPlayer() : d(std::make_unique<Impl>()) {}
@@ -23,6 +25,7 @@ std::unique_ptr<SwfPlayer> SwfPlayer::fromBytes(const QByteArray& bytes, QString
     std::unique_ptr<SwfPlayer> player(new SwfPlayer);
     player->d->movie = std::move(movie);
     player->d->stage = std::make_unique<SwfStage>(*player->d->movie);
+    player->d->renderer = std::make_unique<SwfRenderer>(*player->d->movie);
     return player;
 }
 
@@ -85,5 +88,5 @@ QSizeF SwfPlayer::frameSize() const {
 }
 
 void SwfPlayer::render(QPainter& painter, const QTransform& movieToDevice) const {
-    RenderSwf(painter, *d->movie, d->stage->root(), movieToDevice);
+    d->renderer->render(painter, d->stage->root(), movieToDevice);
 }
