@@ -51,7 +51,7 @@ enum Code : int {
 };
 } // namespace SwfTag
 
-/// The largest movie file the engine reads: no movie needs more, as the uncompressed movie is capped well below.
+/// The largest movie file the engine reads. No movie needs more: the uncompressed movie is capped below.
 constexpr qint64 kMaxMovieFileBytes = qint64(320) * 1024 * 1024;
 /// The uncompressed movie may not grow past this, whatever its header claims.
 constexpr qint64 kMaxMovieBytes = qint64(256) * 1024 * 1024;

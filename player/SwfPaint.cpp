@@ -341,8 +341,8 @@ std::vector<SwfTextGlyph> LayOutStaticText(const SwfStaticText& text, const SwfF
         const double scale = run.height / font->emSize;
         for (const SwfStaticText::Glyph& g : run.glyphs)
             if (g.index >= 0 && size_t(g.index) < font->glyphs.size())
-                glyphs.push_back({&font->glyphs[size_t(g.index)], QTransform(scale, 0, 0, scale, g.x, run.y),
-                                  run.color});
+                glyphs.push_back(
+                    {&font->glyphs[size_t(g.index)], QTransform(scale, 0, 0, scale, g.x, run.y), run.color});
     }
     return glyphs;
 }

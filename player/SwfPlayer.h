@@ -16,7 +16,7 @@ class SwfMovie; // parsed movie: header, dictionary, main timeline (player/SwfMo
 /// instances, and the play state that frame actions change. No widgets, no timers: the caller ticks it.
 class SwfPlayer {
 public:
-    /// Parses a whole movie file's bytes. Returns nullptr when the bytes hold no movie; `error` then says why.
+    /// Parses a whole movie file's bytes; nullptr when they hold no movie (`error` then says why).
     static std::unique_ptr<SwfPlayer> fromBytes(const QByteArray& bytes, QString* error = nullptr);
     static std::unique_ptr<SwfPlayer> fromFile(const QString& path, QString* error = nullptr);
     ~SwfPlayer();

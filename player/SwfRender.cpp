@@ -150,8 +150,8 @@ std::vector<Item> SwfRenderer::Pass::childrenOf(const Item& item) const {
     }
 }
 
-void SwfRenderer::Pass::drawItems(const std::vector<Item>& items, const QTransform& parent, const SwfCxForm& cx,
-                         int level) {
+void SwfRenderer::Pass::drawItems(const std::vector<Item>& items, const QTransform& parent,
+                                  const SwfCxForm& cx, int level) {
     std::vector<int> maskEnds;
     for (const Item& item : items) {
         while (!maskEnds.empty() && item.depth > maskEnds.back()) {
@@ -179,7 +179,8 @@ void SwfRenderer::Pass::drawItems(const std::vector<Item>& items, const QTransfo
     }
 }
 
-void SwfRenderer::Pass::drawItem(const Item& item, const QTransform& transform, const SwfCxForm& cx, int level) {
+void SwfRenderer::Pass::drawItem(const Item& item, const QTransform& transform, const SwfCxForm& cx,
+                                 int level) {
     if (level > kMaxDrawLevel)
         return;
     m_painter.setWorldTransform(transform);

@@ -22,8 +22,8 @@ constexpr double MinViewScale = 1.0 / 4096;
 constexpr double MaxViewScale = 4096;
 
 bool isWebAddress(const QString& text) {
-    return text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
-        || text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    return text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+           text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -170,7 +170,8 @@ void TShockwaveFlash::paintPicture(QPainter& painter, const QSize& area) const {
 
     // "Show all": the visible part of the movie, centred on the stage, fitted with its aspect kept.
     const QRectF frame = d->player->header().frameRect;
-    const QPointF centre = frame.isValid() ? frame.center() / 20 : QPointF(movieSize.width(), movieSize.height()) / 2;
+    const QPointF centre =
+        frame.isValid() ? frame.center() / 20 : QPointF(movieSize.width(), movieSize.height()) / 2;
     const double scale = qMin(area.width() / (movieSize.width() * d->viewScale),
                               area.height() / (movieSize.height() * d->viewScale));
     QTransform movieToDevice;
