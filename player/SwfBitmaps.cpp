@@ -271,7 +271,7 @@ QImage decodeWithAlpha(QByteArrayView body, qint64 headerSize) {
     bool complete = false;
     const std::vector<uchar> a = inflateBounded(alpha, width * height, &complete);
     // Pixels the alpha plane does not reach (short or damaged stream) stay opaque.
-    // JPEG pixels are opaque, so their premultiplied form still holds the plain colour.
+    // JPEG pixels are opaque, so their premultiplied form still holds the colour as stored.
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return {};
@@ -280,7 +280,8 @@ QImage decodeWithAlpha(QByteArrayView body, qint64 headerSize) {
         for (qint64 x = 0; x < width; ++x) {
             const qint64 k = y * width + x;
             const uint av = k < qint64(a.size()) ? a[size_t(k)] : 255;
-            line[x] = qPremultiply(qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), int(av)));
+            // The colours are stored already multiplied by the alpha plane, as in the lossless bitmaps.
+            line[x] = premultipliedPixel(av, qRed(line[x]), qGreen(line[x]), qBlue(line[x]));
         }
     }
     return image;
