@@ -27,14 +27,12 @@ constexpr int kHeight = 400;
 constexpr int kMinPasses = 3;
 constexpr double kMinSeconds = 0.5;
 
-double secondsSince(Clock::time_point start)
-{
+double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 // Best time of several runs of `work`, each run at least once, until `minSeconds` have gone by in all.
-double bestTime(const std::function<void()>& work, int minRuns = 5, double minSeconds = 0.3)
-{
+double bestTime(const std::function<void()>& work, int minRuns = 5, double minSeconds = 0.3) {
     double best = 1e300;
     const auto start = Clock::now();
     for (int run = 0; run < minRuns || secondsSince(start) < minSeconds; ++run) {
@@ -45,8 +43,7 @@ double bestTime(const std::function<void()>& work, int minRuns = 5, double minSe
     return best;
 }
 
-QTransform showAll(QSizeF frame)
-{
+QTransform showAll(QSizeF frame) {
     QTransform t;
     if (frame.width() <= 0 || frame.height() <= 0)
         return t;
@@ -63,8 +60,7 @@ struct DrawResult {
 };
 
 // Plays the movie from its first frame, drawing every frame, pass after pass.
-bool measureDrawing(const QByteArray& bytes, DrawResult* result, QString* error)
-{
+bool measureDrawing(const QByteArray& bytes, DrawResult* result, QString* error) {
     std::unique_ptr<SwfPlayer> player = SwfPlayer::fromBytes(bytes, error);
     if (!player)
         return false;
@@ -91,8 +87,7 @@ bool measureDrawing(const QByteArray& bytes, DrawResult* result, QString* error)
 }
 
 // Inflates the body of a CWS movie as zlib alone would, into a buffer as large as the header claims.
-bool inflateBody(const QByteArray& bytes, std::vector<uchar>& out)
-{
+bool inflateBody(const QByteArray& bytes, std::vector<uchar>& out) {
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK)
         return false;
@@ -107,11 +102,11 @@ bool inflateBody(const QByteArray& bytes, std::vector<uchar>& out)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(VELMORA_DEFAULT_CORPUS);
+    const QString folder =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(VELMORA_DEFAULT_CORPUS);
     const QFileInfoList movies =
         QDir(folder).entryInfoList({"*.swf"}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     if (movies.isEmpty()) {
@@ -139,8 +134,8 @@ int main(int argc, char** argv)
             continue;
         }
         const double goal = 10 * r.rate;
-        std::printf("%-34s %7d %6.1f %12.0f %12.0f %6.1fx%s\n", qPrintable(movie.fileName()), r.frames, r.rate,
-                    r.drawsPerSecond, goal, goal > 0 ? r.drawsPerSecond / goal : 0.0,
+        std::printf("%-34s %7d %6.1f %12.0f %12.0f %6.1fx%s\n", qPrintable(movie.fileName()), r.frames,
+                    r.rate, r.drawsPerSecond, goal, goal > 0 ? r.drawsPerSecond / goal : 0.0,
                     goal > 0 && r.drawsPerSecond < goal ? "  BELOW GOAL" : "");
     }
 
@@ -151,10 +146,12 @@ int main(int argc, char** argv)
         bool inflated = true;
         const double inflateTime = bestTime([&] { inflated = inflateBody(largestBytes, body) && inflated; });
         bool parsed = true;
-        const double parseTime = bestTime([&] { parsed = SwfPlayer::fromBytes(largestBytes) != nullptr && parsed; });
+        const double parseTime =
+            bestTime([&] { parsed = SwfPlayer::fromBytes(largestBytes) != nullptr && parsed; });
         const double ratio = parseTime / inflateTime;
         std::printf("\nParsing the largest compressed movie, %s (%lld bytes, %u inflated)\n",
-                    qPrintable(largestCompressed.fileName()), static_cast<long long>(largestBytes.size()), claimed);
+                    qPrintable(largestCompressed.fileName()), static_cast<long long>(largestBytes.size()),
+                    claimed);
         std::printf("  inflate alone %9.1f us%s\n", inflateTime * 1e6, inflated ? "" : " (inflate failed)");
         std::printf("  parse         %9.1f us%s\n", parseTime * 1e6, parsed ? "" : " (not loaded)");
         std::printf("  ratio         %9.2f   (goal <= 1.5)%s\n", ratio, ratio > 1.5 ? "  ABOVE GOAL" : "");

@@ -1,5 +1,7 @@
 #include "player/SwfBitmaps.h"
 
+#include "player/SwfFormat.h"
+
 #include <QBuffer>
 #include <QImageReader>
 
@@ -269,7 +271,7 @@ QImage decodeWithAlpha(QByteArrayView body, qint64 headerSize) {
     bool complete = false;
     const std::vector<uchar> a = inflateBounded(alpha, width * height, &complete);
     // Pixels the alpha plane does not reach (short or damaged stream) stay opaque.
-    // JPEG pixels are opaque, so their premultiplied form still holds the plain colour.
+    // JPEG pixels are opaque, so their premultiplied form still holds the colour as stored.
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return {};
@@ -278,7 +280,8 @@ QImage decodeWithAlpha(QByteArrayView body, qint64 headerSize) {
         for (qint64 x = 0; x < width; ++x) {
             const qint64 k = y * width + x;
             const uint av = k < qint64(a.size()) ? a[size_t(k)] : 255;
-            line[x] = qPremultiply(qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), int(av)));
+            // The colours are stored already multiplied by the alpha plane, as in the lossless bitmaps.
+            line[x] = premultipliedPixel(av, qRed(line[x]), qGreen(line[x]), qBlue(line[x]));
         }
     }
     return image;
@@ -289,22 +292,22 @@ QImage decodeWithAlpha(QByteArrayView body, qint64 headerSize) {
 QImage DecodeSwfBitmap(int tagCode, QByteArrayView body, QByteArrayView jpegTables) {
     QImage image;
     switch (tagCode) {
-    case 6:
+    case SwfTag::DefineBits:
         image = decodeEmbedded(body, jpegTables, Kind::Jpeg);
         break;
-    case 21:
+    case SwfTag::DefineBitsJpeg2:
         image = decodeEmbedded(body, {}, detectKind(body));
         break;
-    case 35:
+    case SwfTag::DefineBitsJpeg3:
         image = decodeWithAlpha(body, 4);
         break;
-    case 90:
+    case SwfTag::DefineBitsJpeg4:
         image = decodeWithAlpha(body, 6);
         break;
-    case 20:
+    case SwfTag::DefineBitsLossless:
         image = decodeLossless(false, body);
         break;
-    case 36:
+    case SwfTag::DefineBitsLossless2:
         image = decodeLossless(true, body);
         break;
     default:

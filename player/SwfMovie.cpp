@@ -1,7 +1,5 @@
 #include "player/SwfMovie.h"
 
-#include "player/SwfBitmaps.h"
-
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -10,45 +8,9 @@
 #include <lzma.h>
 #include <zlib.h>
 
+using namespace SwfTag;
+
 namespace {
-
-// The uncompressed movie may not grow past this, whatever its header claims.
-constexpr qint64 kMaxMovieBytes = qint64(256) * 1024 * 1024;
-
-enum Tag {
-    End = 0,
-    ShowFrame = 1,
-    DefineShape = 2,
-    PlaceObject = 4,
-    RemoveObject = 5,
-    DefineBits = 6,
-    DefineButton = 7,
-    JpegTables = 8,
-    SetBackgroundColor = 9,
-    DefineFont = 10,
-    DefineText = 11,
-    DoAction = 12,
-    DefineBitsLossless = 20,
-    DefineBitsJpeg2 = 21,
-    DefineShape2 = 22,
-    PlaceObject2 = 26,
-    RemoveObject2 = 28,
-    DefineShape3 = 32,
-    DefineText2 = 33,
-    DefineButton2 = 34,
-    DefineBitsJpeg3 = 35,
-    DefineBitsLossless2 = 36,
-    DefineEditText = 37,
-    DefineSprite = 39,
-    FrameLabel = 43,
-    DefineMorphShape = 46,
-    DefineFont2 = 48,
-    PlaceObject3 = 70,
-    DefineFont3 = 75,
-    DefineShape4 = 83,
-    DefineMorphShape2 = 84,
-    DefineBitsJpeg4 = 90,
-};
 
 // Grows `out` as the decoder produces data, so a claimed size alone never decides an allocation.
 template <typename Step> QByteArray inflateGrowing(qint64 limit, Step step) {
@@ -418,7 +380,7 @@ void SwfMovie::defineCharacter(int code, QByteArrayView body) {
     case DefineMorphShape:
     case DefineMorphShape2:
         if (claim(id, Kind::Morph))
-            m_morphs[id].shape = ReadDefineMorphShape(r, code == DefineMorphShape ? 1 : 2);
+            m_morphs.emplace(id, ReadDefineMorphShape(r, code == DefineMorphShape ? 1 : 2));
         break;
     case DefineSprite: {
         const int frames = r.u16();
@@ -455,11 +417,8 @@ void SwfMovie::defineCharacter(int code, QByteArrayView body) {
     case DefineBitsJpeg4:
     case DefineBitsLossless:
     case DefineBitsLossless2:
-        if (claim(id, Kind::Bitmap)) {
-            BitmapTag& b = m_bitmaps[id];
-            b.code = code;
-            b.body = r.rest().toByteArray();
-        }
+        if (claim(id, Kind::Bitmap))
+            m_bitmaps.emplace(id, SwfBitmapTag{code, r.rest().toByteArray()});
         break;
     default:
         break; // not drawn (sounds, scripts, metadata, ...)
@@ -480,15 +439,8 @@ const SwfShapeGeometry* SwfMovie::shape(quint16 id) const {
     return findIn(m_shapes, id);
 }
 
-const SwfShapeGeometry* SwfMovie::morph(quint16 id, int ratio) const {
-    const Morph* m = findIn(m_morphs, id);
-    if (!m)
-        return nullptr;
-    if (m->cachedRatio != ratio) {
-        m->cached = BuildShapeGeometry(m->shape.at(ratio));
-        m->cachedRatio = ratio;
-    }
-    return &m->cached;
+const SwfMorphShape* SwfMovie::morph(quint16 id) const {
+    return findIn(m_morphs, id);
 }
 
 const SwfTimeline* SwfMovie::sprite(quint16 id) const {
@@ -511,26 +463,6 @@ const SwfButton* SwfMovie::button(quint16 id) const {
     return findIn(m_buttons, id);
 }
 
-QImage SwfMovie::bitmap(quint16 id) const {
-    const BitmapTag* b = findIn(m_bitmaps, id);
-    if (!b)
-        return {};
-    if (!b->decoded) {
-        b->image = DecodeSwfBitmap(b->code, b->body, m_jpegTables);
-        b->decoded = true;
-    }
-    return b->image;
-}
-
-QImage SwfMovie::bitmap(quint16 id, const SwfCxForm& cx) const {
-    if (cx.isIdentity())
-        return bitmap(id);
-    for (const Tinted& t : m_tinted)
-        if (t.id == id && t.cx == cx)
-            return t.image;
-    constexpr size_t kMaxTinted = 16;
-    if (m_tinted.size() >= kMaxTinted)
-        m_tinted.erase(m_tinted.begin());
-    m_tinted.push_back({id, cx, SwfTransformImage(bitmap(id), cx)});
-    return m_tinted.back().image;
+const SwfBitmapTag* SwfMovie::bitmap(quint16 id) const {
+    return findIn(m_bitmaps, id);
 }

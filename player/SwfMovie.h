@@ -1,11 +1,9 @@
 #pragma once
 
-#include "player/SwfPlayer.h"
+#include "player/SwfFormat.h"
 #include "player/SwfShape.h"
 #include "player/SwfText.h"
 
-#include <QImage>
-#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -53,8 +51,15 @@ struct SwfButton {
     std::vector<Record> upState; // in depth order
 };
 
-/// A parsed movie: header, dictionary of characters and the main timeline. Read-only after parse().
-class SwfMovie : public SwfBitmapSource {
+/// A bitmap definition as the file holds it; decoded when first drawn.
+struct SwfBitmapTag {
+    int code = 0;    // SwfTag code of the definition
+    QByteArray body; // after the character id
+};
+
+/// A parsed movie: header, dictionary of characters and the main timeline. Read-only after parse(): what
+/// drawing works out from it is kept by the one who draws (SwfRenderer).
+class SwfMovie {
 public:
     enum class Kind { None, Shape, Morph, Sprite, Font, Text, EditText, Button, Bitmap };
 
@@ -69,15 +74,15 @@ public:
 
     Kind kind(quint16 id) const;
     const SwfShapeGeometry* shape(quint16 id) const;
-    /// The morph shape `id` at `ratio`, or nullptr.
-    const SwfShapeGeometry* morph(quint16 id, int ratio) const;
+    const SwfMorphShape* morph(quint16 id) const;
     const SwfTimeline* sprite(quint16 id) const;
     const SwfFont* font(quint16 id) const;
     const SwfStaticText* text(quint16 id) const;
     const SwfEditText* editText(quint16 id) const;
     const SwfButton* button(quint16 id) const;
-    QImage bitmap(quint16 id) const override;
-    QImage bitmap(quint16 id, const SwfCxForm& cx) const override;
+    const SwfBitmapTag* bitmap(quint16 id) const;
+    /// The body of the movie's JPEGTables tag, which its DefineBits pictures share; may be empty.
+    const QByteArray& jpegTables() const { return m_jpegTables; }
 
 private:
     SwfMovie() = default;
@@ -85,18 +90,6 @@ private:
     int readTags(QByteArrayView data, SwfTimeline& timeline, bool topLevel);
     void defineCharacter(int code, QByteArrayView body);
     bool claim(quint16 id, Kind kind);
-
-    struct Morph {
-        SwfMorphShape shape;
-        mutable int cachedRatio = -1;
-        mutable SwfShapeGeometry cached;
-    };
-    struct BitmapTag {
-        int code = 0;
-        QByteArray body;
-        mutable bool decoded = false;
-        mutable QImage image;
-    };
 
     SwfHeader m_header;
     int m_tagCount = 0;
@@ -106,18 +99,11 @@ private:
     QByteArray m_jpegTables;
     std::unordered_map<quint16, Kind> m_kinds;
     std::unordered_map<quint16, SwfShapeGeometry> m_shapes;
-    std::unordered_map<quint16, Morph> m_morphs;
+    std::unordered_map<quint16, SwfMorphShape> m_morphs;
     std::unordered_map<quint16, SwfTimeline> m_sprites;
     std::unordered_map<quint16, SwfFont> m_fonts;
     std::unordered_map<quint16, SwfStaticText> m_texts;
     std::unordered_map<quint16, SwfEditText> m_editTexts;
     std::unordered_map<quint16, SwfButton> m_buttons;
-    std::unordered_map<quint16, BitmapTag> m_bitmaps;
-    // Tinted bitmaps recently drawn, so an animation does not recolour every pixel on every frame.
-    struct Tinted {
-        quint16 id;
-        SwfCxForm cx;
-        QImage image;
-    };
-    mutable std::vector<Tinted> m_tinted;
+    std::unordered_map<quint16, SwfBitmapTag> m_bitmaps;
 };

@@ -7,14 +7,11 @@
 #include <QCoreApplication>
 #include <QFile>
 
-namespace {
-// No movie file needs more: the uncompressed movie is capped well below this.
-constexpr qint64 kMaxFileBytes = qint64(320) * 1024 * 1024;
-} // namespace
-
 struct SwfPlayer::Impl {
     std::unique_ptr<SwfMovie> movie;
     std::unique_ptr<SwfStage> stage;
+    // Its caches fill as frames are drawn; they change nothing that the player's callers see.
+    std::unique_ptr<SwfRenderer> renderer;
 };
 
 SwfPlayer::SwfPlayer() : d(std::make_unique<Impl>()) {}
@@ -28,6 +25,7 @@ std::unique_ptr<SwfPlayer> SwfPlayer::fromBytes(const QByteArray& bytes, QString
     std::unique_ptr<SwfPlayer> player(new SwfPlayer);
     player->d->movie = std::move(movie);
     player->d->stage = std::make_unique<SwfStage>(*player->d->movie);
+    player->d->renderer = std::make_unique<SwfRenderer>(*player->d->movie);
     return player;
 }
 
@@ -39,13 +37,13 @@ std::unique_ptr<SwfPlayer> SwfPlayer::fromFile(const QString& path, QString* err
                 QCoreApplication::translate("SwfPlayer", "Cannot open %1: %2").arg(path, file.errorString());
         return nullptr;
     }
-    if (file.size() > kMaxFileBytes) {
+    if (file.size() > kMaxMovieFileBytes) {
         if (error)
             *error =
                 QCoreApplication::translate("SwfPlayer", "%1 is too large to be a Flash movie.").arg(path);
         return nullptr;
     }
-    const QByteArray bytes = file.read(kMaxFileBytes);
+    const QByteArray bytes = file.read(kMaxMovieFileBytes);
     return fromBytes(bytes, error);
 }
 
@@ -90,5 +88,5 @@ QSizeF SwfPlayer::frameSize() const {
 }
 
 void SwfPlayer::render(QPainter& painter, const QTransform& movieToDevice) const {
-    RenderSwf(painter, *d->movie, d->stage->root(), movieToDevice);
+    d->renderer->render(painter, d->stage->root(), movieToDevice);
 }

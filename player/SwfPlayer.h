@@ -1,23 +1,14 @@
 #pragma once
 
+#include "player/SwfFormat.h"
+
 #include <QByteArray>
 #include <QColor>
-#include <QRectF>
 #include <QString>
 #include <memory>
 
 class QPainter;
 class QTransform;
-
-/// Header fields of a movie as its file states them.
-struct SwfHeader {
-    char signature[4] = {0, 0, 0, 0}; // "FWS", "CWS" or "ZWS"
-    int version = 0;
-    quint32 fileLength = 0;  // the uncompressed length the header claims (not trusted)
-    QRectF frameRect;        // in twips
-    double frameRate = 0;    // frames per second (8.8 fixed point in the file)
-    int frameCount = 0;      // as the header states it
-};
 
 class SwfMovie; // parsed movie: header, dictionary, main timeline (player/SwfMovie.h)
 
@@ -25,7 +16,7 @@ class SwfMovie; // parsed movie: header, dictionary, main timeline (player/SwfMo
 /// instances, and the play state that frame actions change. No widgets, no timers: the caller ticks it.
 class SwfPlayer {
 public:
-    /// Parses a whole movie file's bytes. Returns nullptr when the bytes hold no movie; `error` then says why.
+    /// Parses a whole movie file's bytes; nullptr when they hold no movie (`error` then says why).
     static std::unique_ptr<SwfPlayer> fromBytes(const QByteArray& bytes, QString* error = nullptr);
     static std::unique_ptr<SwfPlayer> fromFile(const QString& path, QString* error = nullptr);
     ~SwfPlayer();

@@ -1,6 +1,12 @@
 #include "player/SwfRender.h"
 
+#include "player/SwfBitmaps.h"
+#include "player/SwfPaint.h"
+
 #include <QPainter>
+
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -19,25 +25,6 @@ struct Item {
     int ratio = 0;
     int clipDepth = 0;
     const SwfInstance* sprite = nullptr;
-};
-
-class Renderer {
-public:
-    Renderer(QPainter& painter, const SwfMovie& movie)
-        : m_painter(painter), m_movie(movie), m_fonts([&movie](quint16 id) { return movie.font(id); }) {}
-
-    void drawItems(const std::vector<Item>& items, const QTransform& parent, const SwfCxForm& cx, int level);
-
-private:
-    std::vector<Item> childrenOf(const Item& item) const;
-    void drawItem(const Item& item, const QTransform& transform, const SwfCxForm& cx, int level);
-    QPainterPath maskPath(const Item& item, const QTransform& transform, int level);
-
-    QPainter& m_painter;
-    const SwfMovie& m_movie;
-    SwfFontLookup m_fonts;
-    int m_budget = kMaxItemsPerRender;
-    int m_maskBudget = 0;
 };
 
 std::vector<Item> itemsOf(const SwfInstance& inst) {
@@ -59,7 +46,93 @@ std::vector<Item> itemsOf(const SwfDisplayList& list) {
     return items;
 }
 
-std::vector<Item> Renderer::childrenOf(const Item& item) const {
+} // namespace
+
+class SwfRenderer::Cache : public SwfBitmapSource {
+public:
+    explicit Cache(const SwfMovie& movie) : m_movie(movie) {}
+
+    QImage bitmap(quint16 id, const SwfCxForm& cx) override;
+    /// The morph shape `id` at `ratio`, or nullptr.
+    const SwfShapeGeometry* morph(quint16 id, int ratio);
+
+private:
+    QImage decoded(quint16 id);
+
+    struct Tinted {
+        quint16 id;
+        SwfCxForm cx;
+        QImage image;
+    };
+    struct MorphAt {
+        int ratio = -1;
+        SwfShapeGeometry geometry;
+    };
+
+    const SwfMovie& m_movie;
+    std::unordered_map<quint16, QImage> m_decoded; // null for a bitmap that does not decode
+    // Tinted bitmaps recently drawn, so an animation does not recolour every pixel on every frame.
+    std::vector<Tinted> m_tinted;
+    std::unordered_map<quint16, MorphAt> m_morphs;
+};
+
+QImage SwfRenderer::Cache::decoded(quint16 id) {
+    const auto known = m_decoded.find(id);
+    if (known != m_decoded.end())
+        return known->second;
+    const SwfBitmapTag* tag = m_movie.bitmap(id);
+    QImage image = tag ? DecodeSwfBitmap(tag->code, tag->body, m_movie.jpegTables()) : QImage();
+    return m_decoded.emplace(id, std::move(image)).first->second;
+}
+
+QImage SwfRenderer::Cache::bitmap(quint16 id, const SwfCxForm& cx) {
+    if (cx.isIdentity())
+        return decoded(id);
+    for (const Tinted& t : m_tinted)
+        if (t.id == id && t.cx == cx)
+            return t.image;
+    constexpr size_t kMaxTinted = 16;
+    if (m_tinted.size() >= kMaxTinted)
+        m_tinted.erase(m_tinted.begin());
+    m_tinted.push_back({id, cx, SwfTransformImage(decoded(id), cx)});
+    return m_tinted.back().image;
+}
+
+const SwfShapeGeometry* SwfRenderer::Cache::morph(quint16 id, int ratio) {
+    const SwfMorphShape* shape = m_movie.morph(id);
+    if (!shape)
+        return nullptr;
+    MorphAt& at = m_morphs[id];
+    if (at.ratio != ratio) {
+        at.geometry = BuildShapeGeometry(shape->at(ratio));
+        at.ratio = ratio;
+    }
+    return &at.geometry;
+}
+
+// One drawing of the display lists.
+class SwfRenderer::Pass {
+public:
+    Pass(QPainter& painter, const SwfMovie& movie, Cache& cache)
+        : m_painter(painter), m_movie(movie), m_cache(cache),
+          m_fonts([&movie](quint16 id) { return movie.font(id); }) {}
+
+    void drawItems(const std::vector<Item>& items, const QTransform& parent, const SwfCxForm& cx, int level);
+
+private:
+    std::vector<Item> childrenOf(const Item& item) const;
+    void drawItem(const Item& item, const QTransform& transform, const SwfCxForm& cx, int level);
+    QPainterPath maskPath(const Item& item, const QTransform& transform, int level);
+
+    QPainter& m_painter;
+    const SwfMovie& m_movie;
+    Cache& m_cache;
+    SwfFontLookup m_fonts;
+    int m_budget = kMaxItemsPerRender;
+    int m_maskBudget = 0;
+};
+
+std::vector<Item> SwfRenderer::Pass::childrenOf(const Item& item) const {
     switch (m_movie.kind(item.characterId)) {
     case SwfMovie::Kind::Sprite:
         if (item.sprite)
@@ -77,8 +150,8 @@ std::vector<Item> Renderer::childrenOf(const Item& item) const {
     }
 }
 
-void Renderer::drawItems(const std::vector<Item>& items, const QTransform& parent, const SwfCxForm& cx,
-                         int level) {
+void SwfRenderer::Pass::drawItems(const std::vector<Item>& items, const QTransform& parent,
+                                  const SwfCxForm& cx, int level) {
     std::vector<int> maskEnds;
     for (const Item& item : items) {
         while (!maskEnds.empty() && item.depth > maskEnds.back()) {
@@ -106,17 +179,18 @@ void Renderer::drawItems(const std::vector<Item>& items, const QTransform& paren
     }
 }
 
-void Renderer::drawItem(const Item& item, const QTransform& transform, const SwfCxForm& cx, int level) {
+void SwfRenderer::Pass::drawItem(const Item& item, const QTransform& transform, const SwfCxForm& cx,
+                                 int level) {
     if (level > kMaxDrawLevel)
         return;
     m_painter.setWorldTransform(transform);
     const quint16 id = item.characterId;
     switch (m_movie.kind(id)) {
     case SwfMovie::Kind::Shape:
-        PaintShape(m_painter, *m_movie.shape(id), cx, m_movie);
+        PaintShape(m_painter, *m_movie.shape(id), cx, m_cache);
         break;
     case SwfMovie::Kind::Morph:
-        PaintShape(m_painter, *m_movie.morph(id, item.ratio), cx, m_movie);
+        PaintShape(m_painter, *m_cache.morph(id, item.ratio), cx, m_cache);
         break;
     case SwfMovie::Kind::Text:
         PaintStaticText(m_painter, *m_movie.text(id), m_fonts, cx);
@@ -133,7 +207,7 @@ void Renderer::drawItem(const Item& item, const QTransform& transform, const Swf
     }
 }
 
-QPainterPath Renderer::maskPath(const Item& item, const QTransform& transform, int level) {
+QPainterPath SwfRenderer::Pass::maskPath(const Item& item, const QTransform& transform, int level) {
     if (level > kMaxDrawLevel || --m_maskBudget < 0)
         return {};
     const quint16 id = item.characterId;
@@ -141,22 +215,14 @@ QPainterPath Renderer::maskPath(const Item& item, const QTransform& transform, i
     case SwfMovie::Kind::Shape:
         return transform.map(m_movie.shape(id)->outline);
     case SwfMovie::Kind::Morph:
-        return transform.map(m_movie.morph(id, item.ratio)->outline);
+        return transform.map(m_cache.morph(id, item.ratio)->outline);
     case SwfMovie::Kind::Text: {
         const SwfStaticText& text = *m_movie.text(id);
         QPainterPath path;
         path.setFillRule(Qt::WindingFill);
         const QTransform textTransform = text.matrix * transform;
-        for (const SwfStaticText::Run& run : text.runs) {
-            const SwfFont* font = m_movie.font(run.fontId);
-            if (!font)
-                continue;
-            const double scale = run.height / font->emSize;
-            for (const SwfStaticText::Glyph& g : run.glyphs)
-                if (g.index >= 0 && size_t(g.index) < font->glyphs.size())
-                    path.addPath((QTransform(scale, 0, 0, scale, g.x, run.y) * textTransform)
-                                     .map(font->glyphs[size_t(g.index)]));
-        }
+        for (const SwfTextGlyph& glyph : LayOutStaticText(text, m_fonts))
+            path.addPath((glyph.toText * textTransform).map(*glyph.outline));
         return path;
     }
     case SwfMovie::Kind::EditText: {
@@ -184,16 +250,17 @@ QPainterPath Renderer::maskPath(const Item& item, const QTransform& transform, i
     }
 }
 
-} // namespace
+SwfRenderer::SwfRenderer(const SwfMovie& movie) : m_movie(movie), m_cache(std::make_unique<Cache>(movie)) {}
 
-void RenderSwf(QPainter& painter, const SwfMovie& movie, const SwfInstance& root,
-               const QTransform& movieToDevice) {
+SwfRenderer::~SwfRenderer() = default;
+
+void SwfRenderer::render(QPainter& painter, const SwfInstance& root, const QTransform& movieToDevice) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    Renderer renderer(painter, movie);
+    Pass pass(painter, m_movie, *m_cache);
     // Display lists are in twips.
-    renderer.drawItems(itemsOf(root), QTransform::fromScale(0.05, 0.05) * movieToDevice, SwfCxForm(), 0);
+    pass.drawItems(itemsOf(root), QTransform::fromScale(0.05, 0.05) * movieToDevice, SwfCxForm(), 0);
     painter.restore();
 }

@@ -2,11 +2,8 @@
 
 #include "player/SwfReader.h"
 
-#include <QImage>
 #include <QPainterPath>
 #include <vector>
-
-class QPainter;
 
 struct SwfGradient {
     struct Stop {
@@ -81,19 +78,6 @@ struct SwfShapeGeometry {
     QPainterPath outline;
 };
 
-/// Where shapes get their bitmap fills from.
-class SwfBitmapSource {
-public:
-    virtual ~SwfBitmapSource() = default;
-    /// The bitmap character `id`, or a null image.
-    virtual QImage bitmap(quint16 id) const = 0;
-    /// The bitmap with a colour transform applied.
-    virtual QImage bitmap(quint16 id, const SwfCxForm& cx) const;
-};
-
-/// `image` with `cx` applied to every pixel, in premultiplied ARGB.
-QImage SwfTransformImage(const QImage& image, const SwfCxForm& cx);
-
 /// Fill style arrays for shape tag version 1..4 (3 and 4 carry alpha).
 void ReadFillStyles(SwfReader& r, int version, std::vector<SwfFillStyle>& out);
 void ReadLineStyles(SwfReader& r, int version, std::vector<SwfLineStyle>& out);
@@ -106,10 +90,6 @@ SwfShapeData ReadDefineShape(SwfReader& r, int version);
 SwfShapeGeometry BuildShapeGeometry(const SwfShapeData& shape);
 /// A glyph's filled area (winding rule); edges that select no fill at all count as filled.
 QPainterPath BuildGlyphOutline(const SwfShapeData& glyph);
-void PaintShape(QPainter& painter, const SwfShapeGeometry& geometry, const SwfCxForm& cx,
-                const SwfBitmapSource& bitmaps);
-/// Narrows the painter's clip (if any) to `path`, in the current transform, with anti-aliased edges.
-void ClipToPath(QPainter& painter, const QPainterPath& path);
 
 /// DefineMorphShape (version 1) or DefineMorphShape2 (version 2).
 struct SwfMorphShape {

@@ -1,13 +1,11 @@
 #include "player/SwfText.h"
 
+#include "player/SwfFormat.h"
 #include "player/SwfShape.h"
 
-#include <QFont>
-#include <QPainter>
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -28,7 +26,7 @@ QPainterPath glyphOutline(QByteArrayView shapeBytes) {
 SwfFont ReadDefineFont(int tagCode, QByteArrayView body, int swfVersion) {
     SwfFont font;
     SwfReader r(body);
-    if (tagCode == 10) {
+    if (tagCode == SwfTag::DefineFont) {
         // Glyph count follows from the first offset; offsets count from the table's start.
         const qint64 first = r.u16();
         const qint64 count = first / 2;
@@ -64,7 +62,7 @@ SwfFont ReadDefineFont(int tagCode, QByteArrayView body, int swfVersion) {
     std::vector<qint64> offsets;
     for (qint64 i = 0; i <= count; ++i) // the last entry is the code table's offset
         offsets.push_back(wideOffsets ? qint64(r.u32()) : qint64(r.u16()));
-    font.emSize = tagCode == 75 ? 20480 : 1024;
+    font.emSize = tagCode == SwfTag::DefineFont3 ? 20480 : 1024;
     const qint64 tableBytes = body.size() - tableStart;
     for (qint64 i = 0; i < count; ++i) {
         const qint64 start = offsets[size_t(i)];
@@ -96,7 +94,7 @@ SwfStaticText ReadDefineText(int tagCode, QByteArrayView body) {
         if (flags & 0x08)
             fontId = r.u16();
         if (flags & 0x04)
-            color = tagCode == 33 ? r.rgba() : r.rgb();
+            color = tagCode == SwfTag::DefineText2 ? r.rgba() : r.rgb();
         if (flags & 0x01)
             x = r.s16();
         if (flags & 0x02)
@@ -231,70 +229,4 @@ QString SwfHtmlToPlainText(const QString& html) {
         ++i;
     }
     return out;
-}
-
-void PaintStaticText(QPainter& painter, const SwfStaticText& text, const SwfFontLookup& fonts,
-                     const SwfCxForm& cx) {
-    const QTransform base = painter.worldTransform();
-    const QTransform textToDevice = text.matrix * base;
-    for (const SwfStaticText::Run& run : text.runs) {
-        const SwfFont* font = fonts(run.fontId);
-        if (!font || run.height <= 0)
-            continue;
-        const double scale = run.height / font->emSize;
-        const QBrush brush(cx.apply(run.color));
-        for (const SwfStaticText::Glyph& g : run.glyphs) {
-            if (g.index < 0 || size_t(g.index) >= font->glyphs.size())
-                continue;
-            painter.setWorldTransform(QTransform(scale, 0, 0, scale, g.x, run.y) * textToDevice);
-            painter.fillPath(font->glyphs[size_t(g.index)], brush);
-        }
-    }
-    painter.setWorldTransform(base);
-}
-
-void PaintEditText(QPainter& painter, const SwfEditText& text, const SwfFontLookup& fonts,
-                   const SwfCxForm& cx) {
-    if (text.text.isEmpty() || text.bounds.isEmpty())
-        return;
-    QFont font;
-    if (const SwfFont* embedded = text.hasFont ? fonts(text.fontId) : nullptr) {
-        if (!embedded->name.isEmpty())
-            font.setFamily(embedded->name);
-        font.setBold(embedded->bold);
-        font.setItalic(embedded->italic);
-    }
-    // Coordinates are twips here, so the pixel size is the height in twips.
-    font.setPixelSize(std::max(1, int(std::lround(text.height))));
-    QString shown = text.text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace('\r', '\n');
-    if (!text.multiline)
-        shown = shown.section('\n', 0, 0);
-    int flags = Qt::AlignTop;
-    switch (text.align) {
-    case 1:
-        flags |= Qt::AlignRight;
-        break;
-    case 2:
-        flags |= Qt::AlignHCenter;
-        break;
-    case 3:
-        flags |= Qt::AlignJustify;
-        break;
-    default:
-        flags |= Qt::AlignLeft;
-        break;
-    }
-    if (text.wordWrap)
-        flags |= Qt::TextWordWrap;
-    // Fields keep a two-pixel gutter inside their bounds.
-    constexpr double kGutter = 40;
-    const QRectF area =
-        text.bounds.adjusted(kGutter + text.leftMargin, kGutter, -kGutter - text.rightMargin, -kGutter);
-    painter.save();
-    painter.setClipRect(text.bounds, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-    painter.setFont(font);
-    painter.setPen(cx.apply(text.color));
-    painter.drawText(area, flags, shown);
-    painter.restore();
 }

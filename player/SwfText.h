@@ -7,8 +7,6 @@
 #include <functional>
 #include <vector>
 
-class QPainter;
-
 /// Glyph outlines of DefineFont / DefineFont2 / DefineFont3, in font units (emSize units per em).
 struct SwfFont {
     std::vector<QPainterPath> glyphs;
@@ -51,14 +49,10 @@ struct SwfEditText {
 
 using SwfFontLookup = std::function<const SwfFont*(quint16)>;
 
-/// Tag bodies after the character id. `tagCode` 10, 48 or 75; 11 or 33.
+/// Tag bodies after the character id. `tagCode` DefineFont, DefineFont2 or DefineFont3; DefineText or
+/// DefineText2.
 SwfFont ReadDefineFont(int tagCode, QByteArrayView body, int swfVersion);
 SwfStaticText ReadDefineText(int tagCode, QByteArrayView body);
 SwfEditText ReadDefineEditText(QByteArrayView body, int swfVersion);
 /// Plain text of an HTML text field: tags dropped, line breaks kept, entities decoded.
 QString SwfHtmlToPlainText(const QString& html);
-
-void PaintStaticText(QPainter& painter, const SwfStaticText& text, const SwfFontLookup& fonts,
-                     const SwfCxForm& cx);
-void PaintEditText(QPainter& painter, const SwfEditText& text, const SwfFontLookup& fonts,
-                   const SwfCxForm& cx);

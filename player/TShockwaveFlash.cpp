@@ -1,5 +1,6 @@
 #include "player/TShockwaveFlash.h"
 
+#include "player/SwfFormat.h"
 #include "player/SwfPlayer.h"
 
 #include <QElapsedTimer>
@@ -16,15 +17,13 @@ namespace {
 
 constexpr double MinFrameRate = 1;
 constexpr double MaxFrameRate = 120;
-// No larger than the engine accepts from a file.
-constexpr qint64 MaxDownloadBytes = qint64(320) * 1024 * 1024;
 // Beyond this the view would reach coordinates the rasteriser cannot hold.
 constexpr double MinViewScale = 1.0 / 4096;
 constexpr double MaxViewScale = 4096;
 
 bool isWebAddress(const QString& text) {
-    return text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
-        || text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    return text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+           text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -171,7 +170,8 @@ void TShockwaveFlash::paintPicture(QPainter& painter, const QSize& area) const {
 
     // "Show all": the visible part of the movie, centred on the stage, fitted with its aspect kept.
     const QRectF frame = d->player->header().frameRect;
-    const QPointF centre = frame.isValid() ? frame.center() / 20 : QPointF(movieSize.width(), movieSize.height()) / 2;
+    const QPointF centre =
+        frame.isValid() ? frame.center() / 20 : QPointF(movieSize.width(), movieSize.height()) / 2;
     const double scale = qMin(area.width() / (movieSize.width() * d->viewScale),
                               area.height() / (movieSize.height() * d->viewScale));
     QTransform movieToDevice;
@@ -251,7 +251,7 @@ void TShockwaveFlash::fetch(const QUrl& url) {
     QNetworkReply* reply = d->network->get(QNetworkRequest(url));
     d->pending = reply;
     connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {
-        if (received > MaxDownloadBytes || total > MaxDownloadBytes)
+        if (received > kMaxMovieFileBytes || total > kMaxMovieFileBytes)
             reply->abort();
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply] {

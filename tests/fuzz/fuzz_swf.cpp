@@ -7,14 +7,12 @@
 #include <cmath>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     startFuzzApplication();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     std::unique_ptr<SwfPlayer> player = SwfPlayer::fromBytes(bytes);
     if (!player)
@@ -24,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // "Show all" as the widget does it, for whatever frame size the file claims.
     QTransform toDevice;
     const QSizeF frame = player->frameSize();
-    if (frame.width() > 0 && frame.height() > 0 && std::isfinite(frame.width()) && std::isfinite(frame.height())) {
+    if (frame.width() > 0 && frame.height() > 0 && std::isfinite(frame.width()) &&
+        std::isfinite(frame.height())) {
         const double scale = std::min(image.width() / frame.width(), image.height() / frame.height());
         toDevice.scale(scale, scale);
     }

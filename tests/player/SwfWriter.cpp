@@ -229,6 +229,15 @@ void Line::write(BitWriter& w, int version) const {
 }
 
 namespace {
+QByteArray zlibOf(const QByteArray& data) {
+    uLongf size = compressBound(uLong(data.size()));
+    QByteArray packed(qsizetype(size), '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(data.constData()),
+             uLong(data.size()));
+    packed.resize(qsizetype(size));
+    return packed;
+}
+
 void writeStyleArrays(BitWriter& w, int version, const std::vector<Fill>& fills,
                       const std::vector<Line>& lines) {
     auto count = [&](size_t n) {
@@ -724,18 +733,26 @@ int Movie::defineBitmap(const QImage& image, bool withAlpha) {
             pixels.append(char(qBlue(line[x])));
         }
     }
-    uLongf size = compressBound(uLong(pixels.size()));
-    QByteArray packed(qsizetype(size), '\0');
-    compress(reinterpret_cast<Bytef*>(packed.data()), &size,
-             reinterpret_cast<const Bytef*>(pixels.constData()), uLong(pixels.size()));
-    packed.resize(qsizetype(size));
     BitWriter w;
     w.u16(id);
     w.u8(5);
     w.u16(img.width());
     w.u16(img.height());
-    w.bytes(packed);
+    w.bytes(zlibOf(pixels));
     tag(withAlpha ? 36 : 20, w.data());
+    return id;
+}
+
+int Movie::defineJpeg(const QByteArray& jpeg, const std::optional<QByteArray>& alpha) {
+    const int id = m_nextId++;
+    BitWriter w;
+    w.u16(id);
+    if (alpha)
+        w.u32(quint32(jpeg.size()));
+    w.bytes(jpeg);
+    if (alpha)
+        w.bytes(zlibOf(*alpha));
+    tag(alpha ? 35 : 21, w.data());
     return id;
 }
 
@@ -908,12 +925,7 @@ QByteArray Compress(const QByteArray& fws, Movie::Compression c) {
     QByteArray out = fws.left(8);
     if (c == Movie::Cws) {
         out[0] = 'C';
-        uLongf size = compressBound(uLong(body.size()));
-        QByteArray packed(qsizetype(size), '\0');
-        compress(reinterpret_cast<Bytef*>(packed.data()), &size,
-                 reinterpret_cast<const Bytef*>(body.constData()), uLong(body.size()));
-        packed.resize(qsizetype(size));
-        return out + packed;
+        return out + zlibOf(body);
     }
     // ZWS: LZMA "alone" data with its 13-byte header replaced by a compressed length and the 5 property
     // bytes.

@@ -233,6 +233,8 @@ public:
     int defineMorph(const MorphShape& morph);
     /// DefineBitsLossless2 (ARGB) or DefineBitsLossless (RGB) of 32-bit pixels.
     int defineBitmap(const QImage& image, bool withAlpha = true);
+    /// DefineBitsJPEG3 of a JPEG file and an alpha plane (one byte a pixel), or DefineBitsJPEG2 without one.
+    int defineJpeg(const QByteArray& jpeg, const std::optional<QByteArray>& alpha = {});
     /// `tagCode` 10, 48 or 75; glyphs are drawn in 1024 (75: 20480) units per em, fill style 1.
     int defineFont(int tagCode, const std::vector<Shape>& glyphs, const QByteArray& name = {});
     int defineText(int tagCode, const QRect& bounds, const QTransform& matrix,

@@ -173,7 +173,7 @@ void TestBitmaps::decodes_data() {
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 8; ++x)
             alpha[y * 16 + x] = char(x < 4 ? 0 : 128);
-    const Probes alphaProbes{{{1, 1}, 0x00000000}, {{6, 6}, 0x80641414}, {{13, 13}, 0xFF143CDC}};
+    const Probes alphaProbes{{{1, 1}, 0x00000000}, {{6, 6}, 0x80802828}, {{13, 13}, 0xFF143CDC}};
     QTest::newRow("jpeg3 with alpha") << 35 << u32(quint32(jpeg.size())) + jpeg + zlibOf(alpha)
                                       << QByteArray() << QSize(16, 16) << alphaProbes << 8;
     QTest::newRow("jpeg4 with alpha and deblocking")

@@ -45,8 +45,8 @@ TestMovie targetMovie(int frames = 40) {
 }
 
 bool near(QRgb pixel, const QColor& want) {
-    return qAbs(qRed(pixel) - want.red()) <= 8 && qAbs(qGreen(pixel) - want.green()) <= 8
-        && qAbs(qBlue(pixel) - want.blue()) <= 8;
+    return qAbs(qRed(pixel) - want.red()) <= 8 && qAbs(qGreen(pixel) - want.green()) <= 8 &&
+           qAbs(qBlue(pixel) - want.blue()) <= 8;
 }
 
 QString describe(QRgb pixel) {
@@ -91,8 +91,9 @@ public:
 
 private:
     void answer(QTcpSocket* socket) {
-        socket->write("HTTP/1.1 " + status + "\r\nContent-Type: application/x-shockwave-flash\r\nContent-Length: "
-                      + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        socket->write("HTTP/1.1 " + status +
+                      "\r\nContent-Type: application/x-shockwave-flash\r\nContent-Length: " +
+                      QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
         socket->disconnectFromHost();
         ++answered;
     }
@@ -108,8 +109,8 @@ class TestFlashWidget : public QObject {
 
 private:
     std::unique_ptr<TestEnvironment> env;
-    QString moviePath;   // targetMovie(), 40 frames at 20 fps
-    QString longMovie;   // 400 frames at 20 fps, for watching it play
+    QString moviePath; // targetMovie(), 40 frames at 20 fps
+    QString longMovie; // 400 frames at 20 fps, for watching it play
     QString writeMovie(const QString& name, const QByteArray& bytes) {
         const QString path = env->root() + "/" + name;
         writeAll(path, bytes);

@@ -1,6 +1,7 @@
 #include "EngineTestUtil.h"
 #include "player/SwfText.h"
 
+#include <QBuffer>
 #include <QtTest>
 
 using namespace swfw;
@@ -39,6 +40,21 @@ QTransform gradientOver(double from, double to) {
     return QTransform(scale, 0, 0, scale, (from + to) / 2, (from + to) / 2);
 }
 
+// A picture of 16-pixel columns, each one colour as the file stores it: multiplied by its alpha, except
+// where a bad file puts a colour above its alpha. `drawn` is how it shows with its alpha on kAlphaStage.
+struct AlphaColumn {
+    const char* name;
+    QRgb stored;
+    QRgb drawn;
+};
+const QColor kAlphaStage(64, 64, 64);
+const AlphaColumn kAlphaColumns[] = {
+    {"opaque", qRgba(200, 40, 40, 255), qRgb(200, 40, 40)},
+    {"partly transparent", qRgba(90, 99, 108, 115), qRgb(125, 134, 143)},
+    {"transparent", qRgba(0, 0, 0, 0), qRgb(64, 64, 64)},
+    {"colour above alpha clamped", qRgba(200, 150, 90, 100), qRgb(139, 139, 129)},
+};
+
 } // namespace
 
 class TestSwfRender : public QObject {
@@ -58,6 +74,8 @@ private slots:
     void bitmapFillBeyondBitmap();
     void clippedBitmapEdges_data();
     void clippedBitmapEdges();
+    void alphaPictures_data();
+    void alphaPictures();
     void colourTransforms();
     void transforms();
     void masks();
@@ -450,6 +468,52 @@ void TestSwfRender::clippedBitmapEdges() {
             if (image.pixel(x, y) != kRed.rgba())
                 QFAIL(QByteArray("pixel " + QByteArray::number(x) + "," + QByteArray::number(y) + " is " +
                                  describe(image.pixel(x, y))));
+}
+
+void TestSwfRender::alphaPictures_data() {
+    QTest::addColumn<int>("column");
+    for (int i = 0; i < int(std::size(kAlphaColumns)); ++i)
+        QTest::newRow(kAlphaColumns[i].name) << i;
+}
+
+void TestSwfRender::alphaPictures() {
+    // The same picture in three 16-pixel rows: JPEG with an alpha plane, lossless with alpha, JPEG without
+    // alpha. Both alpha forms draw the stored colours as premultiplied; the last shows them as stored.
+    QFETCH(int, column);
+    const int width = 16 * int(std::size(kAlphaColumns));
+    QImage lossless(width, 16, QImage::Format_ARGB32_Premultiplied);
+    QImage colours(width, 16, QImage::Format_RGB32);
+    QByteArray alpha;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const QRgb stored = kAlphaColumns[x / 16].stored;
+            lossless.setPixel(x, y, stored); // as it is, even where the colour is above alpha
+            colours.setPixel(x, y, stored);
+            alpha.append(char(qAlpha(stored)));
+        }
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(colours.save(&buffer, "JPG", 100));
+    Movie movie(width, 48);
+    movie.background(kAlphaStage);
+    const int ids[] = {movie.defineJpeg(jpeg, alpha), movie.defineBitmap(lossless), movie.defineJpeg(jpeg)};
+    for (int row = 0; row < 3; ++row) {
+        Shape shape;
+        shape.fills = {
+            Fill::bitmap(ids[row], QTransform(20, 0, 0, 20, 0, row * 320), Fill::ClippedBitmapHard)};
+        shape.fill1(1).rect(QRect(0, row * 320, width * 20, 320));
+        movie.place(row + 1, movie.defineShape(shape));
+    }
+    movie.showFrame();
+    const QImage image = renderFrame(*load(movie));
+    // Each column is one flat block of the JPEG, so its colours come back within the JPEG's own small error.
+    const AlphaColumn& c = kAlphaColumns[column];
+    const int x = 16 * column + 8;
+    QCOMPARE_PIXEL(image, x, 8, c.drawn);
+    QCOMPARE_PIXEL(image, x, 24, c.drawn);
+    QCOMPARE_PIXEL(image, x, 40, c.stored | 0xFF000000);
 }
 
 void TestSwfRender::colourTransforms() {

@@ -1,0 +1,405 @@
+#include "player/SwfPaint.h"
+
+#include <QFont>
+#include <QGradient>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// The gradient square spans -16384..16384 twips before the gradient matrix applies.
+constexpr double kGradientHalf = 16384.0;
+
+double linearToSrgb(double v) {
+    return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+}
+
+double srgbToLinear(double v) {
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+
+QGradientStops gradientStops(const SwfGradient& g, const SwfCxForm& cx) {
+    QGradientStops stops;
+    double last = -1;
+    auto add = [&](double pos, const QColor& c) {
+        pos = std::clamp(pos, 0.0, 1.0);
+        if (pos <= last)
+            pos = std::min(1.0, last + 1e-6); // QGradient wants strictly rising positions
+        last = pos;
+        stops.append({pos, c});
+    };
+    for (size_t i = 0; i < g.stops.size(); ++i) {
+        const QColor c = cx.apply(g.stops[i].color);
+        if (g.interpolation == 1 && i > 0) {
+            // Linear-RGB blending: approximate with intermediate stops computed in linear light.
+            const QColor p = cx.apply(g.stops[i - 1].color);
+            constexpr int kSteps = 8;
+            for (int k = 1; k < kSteps; ++k) {
+                const double t = double(k) / kSteps;
+                auto mix = [t](int a, int b) {
+                    const double v = srgbToLinear(a / 255.0) * (1 - t) + srgbToLinear(b / 255.0) * t;
+                    return int(std::lround(linearToSrgb(v) * 255));
+                };
+                const double pos = (g.stops[i - 1].ratio * (1 - t) + g.stops[i].ratio * t) / 255.0;
+                add(pos, QColor(mix(p.red(), c.red()), mix(p.green(), c.green()), mix(p.blue(), c.blue()),
+                                int(std::lround(p.alpha() * (1 - t) + c.alpha() * t))));
+            }
+        }
+        add(g.stops[i].ratio / 255.0, c);
+    }
+    return stops;
+}
+
+QBrush gradientBrush(const SwfFillStyle& f, const SwfCxForm& cx) {
+    const QGradientStops stops = gradientStops(f.gradient, cx);
+    if (stops.isEmpty())
+        return Qt::NoBrush;
+    if (stops.size() == 1)
+        return QBrush(stops.first().second);
+    QGradient grad;
+    if (f.kind == SwfFillStyle::Linear) {
+        grad = QLinearGradient(-kGradientHalf, 0, kGradientHalf, 0);
+    } else {
+        // Qt needs the focal point strictly inside the circle.
+        const double focal =
+            f.kind == SwfFillStyle::Focal ? std::clamp(f.gradient.focal, -0.998, 0.998) : 0.0;
+        grad = QRadialGradient(QPointF(0, 0), kGradientHalf, QPointF(focal * kGradientHalf, 0));
+    }
+    grad.setStops(stops);
+    grad.setSpread(f.gradient.spread == 1   ? QGradient::ReflectSpread
+                   : f.gradient.spread == 2 ? QGradient::RepeatSpread
+                                            : QGradient::PadSpread);
+    QBrush brush(grad);
+    brush.setTransform(f.matrix);
+    return brush;
+}
+
+QBrush fillBrush(const SwfFillStyle& f, const SwfCxForm& cx, SwfBitmapSource& bitmaps) {
+    switch (f.kind) {
+    case SwfFillStyle::Solid:
+        return QBrush(cx.apply(f.color));
+    case SwfFillStyle::Linear:
+    case SwfFillStyle::Radial:
+    case SwfFillStyle::Focal:
+        return gradientBrush(f, cx);
+    case SwfFillStyle::Bitmap: {
+        const QImage img = bitmaps.bitmap(f.bitmapId, cx);
+        if (img.isNull())
+            return Qt::NoBrush;
+        QBrush brush(img);
+        brush.setTransform(f.matrix);
+        return brush;
+    }
+    }
+    return Qt::NoBrush;
+}
+
+// The four corners of an axis-aligned rectangle, walked along its edges.
+bool isAxisRect(const QPainterPath& path, QRectF* rect) {
+    const int n = path.elementCount();
+    if (n < 4 || n > 5)
+        return false;
+    const QRectF r = path.boundingRect();
+    for (int i = 0; i < n; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isMoveTo() != (i == 0) || e.isCurveTo())
+            return false;
+        if ((e.x != r.left() && e.x != r.right()) || (e.y != r.top() && e.y != r.bottom()))
+            return false;
+        if (i > 0) {
+            const QPainterPath::Element prev = path.elementAt(i - 1);
+            if ((e.x != prev.x) + (e.y != prev.y) > 1)
+                return false;
+        }
+    }
+    *rect = r;
+    return true;
+}
+
+// Draws the bitmap with its edge rows and columns stretched outward and its corner pixels spread over the
+// corners, so that all of `reach` (bitmap pixels) is covered. Without anti-aliasing the parts meet on whole
+// pixels and no seams show.
+void drawClampedBitmap(QPainter& p, const QImage& img, const QRectF& reach) {
+    struct Span {
+        double from, to, sourceFrom, sourceTo;
+    };
+    struct Spans {
+        Span span[3];
+        int count = 0;
+    };
+    auto spans = [](double from, double to, double size) {
+        Spans s;
+        if (from < 0)
+            s.span[s.count++] = {from, 0, 0, 1};
+        s.span[s.count++] = {0, size, 0, size};
+        if (to > size)
+            s.span[s.count++] = {size, to, size - 1, size};
+        return s;
+    };
+    const Spans columns = spans(reach.left(), reach.right(), img.width());
+    const Spans rows = spans(reach.top(), reach.bottom(), img.height());
+    for (int c = 0; c < columns.count; ++c) {
+        const Span& x = columns.span[c];
+        for (int r = 0; r < rows.count; ++r) {
+            const Span& y = rows.span[r];
+            p.drawImage(
+                QRectF(x.from, y.from, x.to - x.from, y.to - y.from), img,
+                QRectF(x.sourceFrom, y.sourceFrom, x.sourceTo - x.sourceFrom, y.sourceTo - y.sourceFrom));
+        }
+    }
+}
+
+// `img` with its edge pixels repeated outward by the given counts, in a 32-bit format.
+QImage padImage(const QImage& img, int left, int top, int right, int bottom) {
+    const QImage src = img.depth() == 32 ? img : img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage out(src.width() + left + right, src.height() + top + bottom, src.format());
+    if (out.isNull())
+        return out;
+    const int w = src.width();
+    for (int y = 0; y < src.height(); ++y) {
+        const auto* from = reinterpret_cast<const quint32*>(src.constScanLine(y));
+        auto* to = reinterpret_cast<quint32*>(out.scanLine(top + y));
+        std::fill(to, to + left, from[0]);
+        std::copy(from, from + w, to + left);
+        std::fill(to + left + w, to + left + w + right, from[w - 1]);
+    }
+    const qsizetype bytes = qsizetype(out.width()) * 4;
+    for (int y = 0; y < top; ++y)
+        std::memcpy(out.scanLine(y), out.constScanLine(top), size_t(bytes));
+    for (int y = top + src.height(); y < out.height(); ++y)
+        std::memcpy(out.scanLine(y), out.constScanLine(top + src.height() - 1), size_t(bytes));
+    return out;
+}
+
+// A clipped bitmap fill: outside its own area the bitmap's edge pixels extend outward. The shape's outline
+// is the clip; the image drawn inside it covers every pixel the shape touches, so only the clip shades the
+// shape's edge.
+void paintClippedBitmap(QPainter& p, const QPainterPath& path, const QImage& img, const SwfFillStyle& f) {
+    const QTransform& toLogical = p.combinedTransform();
+    const double dpr = p.device() ? p.device()->devicePixelRatio() : 1.0;
+    const QTransform toDevice = f.matrix * toLogical * QTransform::fromScale(dpr, dpr);
+    bool invertible = false;
+    const QTransform fromDevice = toDevice.inverted(&invertible);
+    if (!invertible)
+        return;
+    // The device pixels the shape can touch.
+    const QRectF bounds = (toLogical * QTransform::fromScale(dpr, dpr)).mapRect(path.boundingRect());
+    const QRectF view = QTransform::fromScale(dpr, dpr).mapRect(QRectF(p.viewport()));
+    const QRect pixels = QRect(QPoint(int(std::floor(std::max(bounds.left(), view.left()))),
+                                      int(std::floor(std::max(bounds.top(), view.top())))),
+                               QPoint(int(std::ceil(std::min(bounds.right(), view.right()))) - 1,
+                                      int(std::ceil(std::min(bounds.bottom(), view.bottom()))) - 1));
+    if (pixels.isEmpty())
+        return;
+    ClipToPath(p, path);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, f.smooth);
+    // How far those pixels reach beyond the bitmap, in bitmap pixels. Drawing an image samples its border
+    // pixels clamped, so within the bitmap nothing more is needed.
+    const QRectF covered = fromDevice.mapRect(QRectF(pixels));
+    constexpr double kSlack = 1e-3;
+    const double w = img.width(), h = img.height();
+    const double left = std::max(0.0, std::ceil(-covered.left() - kSlack));
+    const double top = std::max(0.0, std::ceil(-covered.top() - kSlack));
+    const double right = std::max(0.0, std::ceil(covered.right() - w - kSlack));
+    const double bottom = std::max(0.0, std::ceil(covered.bottom() - h - kSlack));
+    if (left + top + right + bottom == 0) {
+        p.setTransform(f.matrix, true);
+        p.drawImage(QPointF(0, 0), img);
+        return;
+    }
+    // Padding the bitmap with copies of its edge pixels costs far less than drawing, so it wins unless the
+    // shape reaches much further than the bitmap on the device.
+    const double paddedArea = (w + left + right) * (h + top + bottom);
+    if (paddedArea <= 16.0 * double(pixels.width()) * double(pixels.height()) + 65536) {
+        const QImage padded = padImage(img, int(left), int(top), int(right), int(bottom));
+        if (padded.isNull())
+            return;
+        p.setTransform(f.matrix, true);
+        p.drawImage(QPointF(-left, -top), padded);
+        return;
+    }
+    // Otherwise the extended bitmap is drawn for just those device pixels and put there pixel for pixel.
+    QImage extended(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    if (extended.isNull())
+        return;
+    extended.fill(Qt::transparent);
+    const QTransform toExtended = toDevice * QTransform::fromTranslate(-pixels.left(), -pixels.top());
+    {
+        QPainter e(&extended);
+        e.setRenderHint(QPainter::SmoothPixmapTransform, f.smooth);
+        e.setTransform(toExtended);
+        drawClampedBitmap(e, img,
+                          toExtended.inverted().mapRect(QRectF(QPointF(0, 0), QSizeF(pixels.size()))));
+    }
+    // World transform for device pixels: combined = world * view, and the device scales by `dpr` after that.
+    const QTransform viewPart = p.worldTransform().inverted() * toLogical;
+    p.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr) * viewPart.inverted());
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(QPointF(pixels.topLeft()), extended);
+}
+
+void paintFill(QPainter& p, const SwfShapeGeometry::Fill& fill, const SwfCxForm& cx,
+               SwfBitmapSource& bitmaps) {
+    const SwfFillStyle& f = fill.style;
+    if (f.kind != SwfFillStyle::Bitmap) {
+        const QBrush brush = fillBrush(f, cx, bitmaps);
+        if (brush.style() != Qt::NoBrush)
+            p.fillPath(fill.path, brush);
+        return;
+    }
+    const QImage img = bitmaps.bitmap(f.bitmapId, cx);
+    if (img.isNull())
+        return;
+    p.save();
+    if (f.repeat) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform, f.smooth);
+        QBrush brush(img);
+        brush.setTransform(f.matrix);
+        p.fillPath(fill.path, brush);
+    } else {
+        paintClippedBitmap(p, fill.path, img, f);
+    }
+    p.restore();
+}
+
+void paintLine(QPainter& p, const SwfShapeGeometry::Line& line, const SwfCxForm& cx,
+               SwfBitmapSource& bitmaps) {
+    const SwfLineStyle& l = line.style;
+    const QBrush brush = l.hasFill ? fillBrush(l.fill, cx, bitmaps) : QBrush(cx.apply(l.color));
+    if (brush.style() == Qt::NoBrush)
+        return;
+    QPen pen(brush, l.width, Qt::SolidLine, l.cap, l.join);
+    pen.setMiterLimit(l.miterLimit);
+    // Lines never get thinner than one device pixel.
+    const double scale = std::sqrt(std::abs(p.worldTransform().determinant()));
+    if (l.width * scale < 1.0) {
+        pen.setCosmetic(true);
+        pen.setWidthF(1.0);
+    }
+    p.strokePath(line.path, pen);
+}
+
+} // namespace
+
+QImage SwfTransformImage(const QImage& image, const SwfCxForm& cx) {
+    if (cx.isIdentity() || image.isNull())
+        return image;
+    QImage out = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < out.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const QRgb p = qUnpremultiply(line[x]);
+            line[x] = qPremultiply(cx.applyRgba(qRed(p), qGreen(p), qBlue(p), qAlpha(p)));
+        }
+    }
+    return out;
+}
+
+void PaintShape(QPainter& painter, const SwfShapeGeometry& geometry, const SwfCxForm& cx,
+                SwfBitmapSource& bitmaps) {
+    for (const SwfShapeGeometry::Layer& layer : geometry.layers) {
+        for (const SwfShapeGeometry::Fill& fill : layer.fills)
+            paintFill(painter, fill, cx, bitmaps);
+        for (const SwfShapeGeometry::Line& line : layer.lines)
+            paintLine(painter, line, cx, bitmaps);
+    }
+}
+
+void ClipToPath(QPainter& painter, const QPainterPath& path) {
+    const Qt::ClipOperation op = painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip;
+    // Qt snaps a rectangular clip to whole device pixels. A rectangle whose edges fall between pixels goes
+    // in with one more corner, which Qt clips along like any other path: with anti-aliased edges.
+    QRectF rect;
+    if (painter.combinedTransform().type() <= QTransform::TxScale && isAxisRect(path, &rect)) {
+        const QRectF device = painter.combinedTransform().mapRect(rect);
+        auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-3; };
+        if (!whole(device.left()) || !whole(device.top()) || !whole(device.right()) ||
+            !whole(device.bottom())) {
+            QPainterPath split;
+            split.moveTo(rect.topLeft());
+            split.lineTo(rect.center().x(), rect.top());
+            split.lineTo(rect.topRight());
+            split.lineTo(rect.bottomRight());
+            split.lineTo(rect.bottomLeft());
+            split.closeSubpath();
+            painter.setClipPath(split, op);
+            return;
+        }
+    }
+    painter.setClipPath(path, op);
+}
+
+std::vector<SwfTextGlyph> LayOutStaticText(const SwfStaticText& text, const SwfFontLookup& fonts) {
+    std::vector<SwfTextGlyph> glyphs;
+    for (const SwfStaticText::Run& run : text.runs) {
+        const SwfFont* font = fonts(run.fontId);
+        if (!font || run.height <= 0)
+            continue;
+        const double scale = run.height / font->emSize;
+        for (const SwfStaticText::Glyph& g : run.glyphs)
+            if (g.index >= 0 && size_t(g.index) < font->glyphs.size())
+                glyphs.push_back(
+                    {&font->glyphs[size_t(g.index)], QTransform(scale, 0, 0, scale, g.x, run.y), run.color});
+    }
+    return glyphs;
+}
+
+void PaintStaticText(QPainter& painter, const SwfStaticText& text, const SwfFontLookup& fonts,
+                     const SwfCxForm& cx) {
+    const QTransform base = painter.worldTransform();
+    const QTransform textToDevice = text.matrix * base;
+    for (const SwfTextGlyph& glyph : LayOutStaticText(text, fonts)) {
+        painter.setWorldTransform(glyph.toText * textToDevice);
+        painter.fillPath(*glyph.outline, QBrush(cx.apply(glyph.color)));
+    }
+    painter.setWorldTransform(base);
+}
+
+void PaintEditText(QPainter& painter, const SwfEditText& text, const SwfFontLookup& fonts,
+                   const SwfCxForm& cx) {
+    if (text.text.isEmpty() || text.bounds.isEmpty())
+        return;
+    QFont font;
+    if (const SwfFont* embedded = text.hasFont ? fonts(text.fontId) : nullptr) {
+        if (!embedded->name.isEmpty())
+            font.setFamily(embedded->name);
+        font.setBold(embedded->bold);
+        font.setItalic(embedded->italic);
+    }
+    // Coordinates are twips here, so the pixel size is the height in twips.
+    font.setPixelSize(std::max(1, int(std::lround(text.height))));
+    QString shown = text.text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace('\r', '\n');
+    if (!text.multiline)
+        shown = shown.section('\n', 0, 0);
+    int flags = Qt::AlignTop;
+    switch (text.align) {
+    case 1:
+        flags |= Qt::AlignRight;
+        break;
+    case 2:
+        flags |= Qt::AlignHCenter;
+        break;
+    case 3:
+        flags |= Qt::AlignJustify;
+        break;
+    default:
+        flags |= Qt::AlignLeft;
+        break;
+    }
+    if (text.wordWrap)
+        flags |= Qt::TextWordWrap;
+    // Fields keep a two-pixel gutter inside their bounds.
+    constexpr double kGutter = 40;
+    const QRectF area =
+        text.bounds.adjusted(kGutter + text.leftMargin, kGutter, -kGutter - text.rightMargin, -kGutter);
+    painter.save();
+    painter.setClipRect(text.bounds, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    painter.setFont(font);
+    painter.setPen(cx.apply(text.color));
+    painter.drawText(area, flags, shown);
+    painter.restore();
+}

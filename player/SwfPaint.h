@@ -1,0 +1,40 @@
+#pragma once
+
+#include "player/SwfShape.h"
+#include "player/SwfText.h"
+
+#include <QImage>
+#include <vector>
+
+class QPainter;
+
+/// Where painted shapes get their bitmap fills from.
+class SwfBitmapSource {
+public:
+    virtual ~SwfBitmapSource() = default;
+    /// The bitmap character `id` with `cx` applied, or a null image.
+    virtual QImage bitmap(quint16 id, const SwfCxForm& cx) = 0;
+};
+
+/// `image` with `cx` applied to every pixel, in premultiplied ARGB.
+QImage SwfTransformImage(const QImage& image, const SwfCxForm& cx);
+
+void PaintShape(QPainter& painter, const SwfShapeGeometry& geometry, const SwfCxForm& cx,
+                SwfBitmapSource& bitmaps);
+/// Narrows the painter's clip (if any) to `path`, in the current transform, with anti-aliased edges.
+void ClipToPath(QPainter& painter, const QPainterPath& path);
+
+/// A glyph of a static text where the text puts it: its outline in font units, the transform from font
+/// units into the text's own space (before the text's matrix) and its colour.
+struct SwfTextGlyph {
+    const QPainterPath* outline = nullptr;
+    QTransform toText;
+    QColor color;
+};
+/// The glyphs of `text` that its fonts define, in drawing order.
+std::vector<SwfTextGlyph> LayOutStaticText(const SwfStaticText& text, const SwfFontLookup& fonts);
+
+void PaintStaticText(QPainter& painter, const SwfStaticText& text, const SwfFontLookup& fonts,
+                     const SwfCxForm& cx);
+void PaintEditText(QPainter& painter, const SwfEditText& text, const SwfFontLookup& fonts,
+                   const SwfCxForm& cx);

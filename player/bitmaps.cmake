@@ -1,1 +1,0 @@
-target_sources(velmora_player PRIVATE SwfBitmaps.h SwfBitmaps.cpp)

@@ -1,1 +1,0 @@
-target_sources(velmora_player PRIVATE TShockwaveFlash.h TShockwaveFlash.cpp)

@@ -1,1 +1,0 @@
-velmora_add_test(tst_bitmaps SOURCES tst_bitmaps.cpp LIBS velmora_player ZLIB::ZLIB)
