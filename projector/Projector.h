@@ -1,5 +1,7 @@
 #pragma once
 
+#include "player/SwfFormat.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QWidget>
@@ -10,8 +12,8 @@ class TShockwaveFlash;
 /// The text shown when the projector's own file carries no movie.
 extern const char* const NoMovieText;
 
-/// Largest movie the projector reads into memory; matches the engine's own movie-file limit.
-constexpr qint64 kMaxProjectorMovieBytes = qint64(320) * 1024 * 1024;
+/// Largest movie the projector reads into memory: the engine's own movie-file limit.
+constexpr qint64 kMaxProjectorMovieBytes = kMaxMovieFileBytes;
 
 /// Reads the movie that a projector file carries behind its program (found through the projector tail).
 /// False when the file is no regular file, cannot be read, carries no movie tail, or a movie larger than
