@@ -1,5 +1,7 @@
 #include "common/SaverFiles.h"
+#include "drapeset/Unit1.h"
 #include "platform/Registry.h"
+#include "platform/SystemFolders.h"
 #include "reelbox/general.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/X11Windows.h"
@@ -129,6 +131,27 @@ private slots:
         QTest::qWait(300);
         moveToEnd(process);
         QCOMPARE(QDir(tmp).entryList({"scr*.tmp"}, QDir::Files), temps); // left in place
+    }
+
+    // An installer carries the screensaver into the system folder; run from there it follows the settings
+    // the installer stored under its name, not the default, which would end on this move.
+    void installedScreensaverFindsItsSettings() {
+        const QString installer = env->root() + "/Ocean.exe";
+        QVERIFY(ExtractExeResource("exefile", "installer", installer));
+        QVERIFY(AppendSaverToInstaller(saver, installer, "ocean.scr", "0100010"));
+        QVERIFY(UnpackScreensaver(installer));
+        QCOMPARE(InstallScreensaver(false), InstallResult::Installed);
+        const QString installed = SystemFolder() + "/ocean.scr";
+        QCOMPARE(readAll(installed), readAll(saver));
+        QProcess process;
+        start(process, installed, {"/s"});
+        QTRY_VERIFY_WITH_TIMEOUT(windowTitled("FrmMain"), 15000);
+        QTest::qWait(300);
+        movePointer(pointerPosition() + QPoint(30, 40));
+        QTest::qWait(700);
+        const bool ranOn = process.state() == QProcess::Running;
+        QVERIFY(closeAndWaitForExit(windowTitled("FrmMain")->id, process));
+        QVERIFY(ranOn);
     }
 
     void secondProcessEndsAtOnce_data() {
