@@ -5,6 +5,7 @@
 #include "reelbox/ExeFileResources.h"
 #include "reelbox/UnitConvert.h"
 
+#include "bench/BenchTiming.h"
 #include "platform/Resources.h"
 
 #include <QCoreApplication>
@@ -21,22 +22,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr double kGoalRatio = 2.0;
-
-double bestTime(const std::function<bool()>& work, const std::function<void()>& prepare, int runs = 5) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        prepare();
-        const auto t = Clock::now();
-        if (!work()) {
-            std::fprintf(stderr, "run failed\n");
-            std::exit(1);
-        }
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - t).count());
-    }
-    return best;
-}
 
 bool cpTree(const QString& from, const QString& to) {
     const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
