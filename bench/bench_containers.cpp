@@ -5,6 +5,8 @@
 //   bench_containers [folder] [MiB]   (default: the temporary folder, 256)
 #include "reelbox/flash.h"
 
+#include "bench/BenchTiming.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -21,25 +23,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr double kGoalRatio = 1.5;
 constexpr long kMemorySlackKiB = 8 * 1024;
-
-// Best of `runs` timings of `work`; `prepare` runs untimed before each (removing the last output).
-double bestTime(const std::function<bool()>& work, const std::function<void()>& prepare, int runs = 5) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        prepare();
-        const auto t = Clock::now();
-        if (!work()) {
-            std::fprintf(stderr, "run failed\n");
-            std::exit(1);
-        }
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - t).count());
-    }
-    return best;
-}
 
 // Runs this program again with `args` and gives the child's exit status and peak resident size in KiB.
 bool runChild(const QStringList& args, long* maxRssKiB) {

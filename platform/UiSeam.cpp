@@ -12,6 +12,19 @@ namespace {
 QtUi g_qtUi;
 UiSeam* g_seam = nullptr;
 QString g_title;
+
+// The programs give filters as "text|patterns|text|patterns" with patterns split by ";"; Qt wants
+// "text (patterns)" lines with patterns split by blanks.
+QString QtFilter(const QString& filter) {
+    if (!filter.contains(QLatin1Char('|')))
+        return filter;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList lines;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        lines << parts[i] + QStringLiteral(" (") +
+                     QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) + QLatin1Char(')');
+    return lines.join(QStringLiteral(";;"));
+}
 } // namespace
 
 UiSeam& ui() {
@@ -99,12 +112,12 @@ QString QtUi::BrowseForFolder(QWidget* owner, const QString& title) {
 
 QString QtUi::OpenFileName(QWidget* owner, const QString& title, const QString& folder,
                            const QString& filter) {
-    return QFileDialog::getOpenFileName(owner, title, folder, filter);
+    return QFileDialog::getOpenFileName(owner, title, folder, QtFilter(filter));
 }
 
 QString QtUi::SaveFileName(QWidget* owner, const QString& title, const QString& folder, const QString& filter,
                            const QString& defaultSuffix) {
-    QFileDialog dlg(owner, title, folder, filter);
+    QFileDialog dlg(owner, title, folder, QtFilter(filter));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
     // The programs ask about existing files themselves.
@@ -114,6 +127,17 @@ QString QtUi::SaveFileName(QWidget* owner, const QString& title, const QString& 
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return QString();
     return dlg.selectedFiles().constFirst();
+}
+
+QStringList UiSeam::OpenFileNames(QWidget* owner, const QString& title, const QString& folder,
+                                  const QString& filter) {
+    const QString path = OpenFileName(owner, title, folder, filter);
+    return path.isEmpty() ? QStringList() : QStringList{path};
+}
+
+QStringList QtUi::OpenFileNames(QWidget* owner, const QString& title, const QString& folder,
+                                const QString& filter) {
+    return QFileDialog::getOpenFileNames(owner, title, folder, QtFilter(filter));
 }
 
 bool QtUi::ShellOpen(const QString& target) {

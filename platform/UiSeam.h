@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QDialog;
 class QWidget;
@@ -42,6 +43,10 @@ public:
                                  const QString& filter) = 0;
     virtual QString SaveFileName(QWidget* owner, const QString& title, const QString& folder,
                                  const QString& filter, const QString& defaultSuffix) = 0;
+    /// Open chooser that takes several existing files, in the order the chooser gives them; empty when
+    /// cancelled. By default one file through OpenFileName.
+    virtual QStringList OpenFileNames(QWidget* owner, const QString& title, const QString& folder,
+                                      const QString& filter);
     /// Opens a file or address with the desktop's handler; false when that failed.
     virtual bool ShellOpen(const QString& target) = 0;
     /// Shows one of the program's own dialogs modally and returns its result.
@@ -64,6 +69,8 @@ public:
                          const QString& filter) override;
     QString SaveFileName(QWidget* owner, const QString& title, const QString& folder, const QString& filter,
                          const QString& defaultSuffix) override;
+    QStringList OpenFileNames(QWidget* owner, const QString& title, const QString& folder,
+                              const QString& filter) override;
     bool ShellOpen(const QString& target) override;
     int ShowModal(QDialog* dialog) override;
 };

@@ -255,6 +255,16 @@ public:
     /// Plays the first selected row's movie.
     void lvwClick();
 
+    // Tools: converter and screensaver maker.
+    void MnuExe2swfClick();
+    void TbnConvertClick();
+    /// Opens the converter with the selected rows; nothing without a selected row.
+    void PopConvertClick();
+    void MnuScreensaverMakerClick();
+    void TbnScreensaverClick();
+    /// Opens the screensaver maker with the first selected row's movie; nothing without a selected row.
+    void PopScreensaverMakerClick();
+
     /// The application message filter: keeps the right mouse button away from the player and opens
     /// FlashPop instead. Returns true when the event is handled.
     bool AppMessage(QObject* receiver, QEvent* event);

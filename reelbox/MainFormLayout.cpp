@@ -342,4 +342,11 @@ void TForm1::connectHandlers() {
     on(Panel4, &Panel::Resize, &TForm1::Panel4Resize);
     on(TrbSound, &TrackBar::Change, &TForm1::TrbSoundChange);
     on(TimerProgress, &QTimer::timeout, &TForm1::TimerProgressTimer);
+
+    on(MnuExe2swf, &QAction::triggered, &TForm1::MnuExe2swfClick);
+    on(TbnConvert, &QToolButton::clicked, &TForm1::TbnConvertClick);
+    on(PopConvert, &QAction::triggered, &TForm1::PopConvertClick);
+    on(MnuScreensaverMaker, &QAction::triggered, &TForm1::MnuScreensaverMakerClick);
+    on(TbnScreensaver, &QToolButton::clicked, &TForm1::TbnScreensaverClick);
+    on(PopScreensaverMaker, &QAction::triggered, &TForm1::PopScreensaverMakerClick);
 }

@@ -1,0 +1,241 @@
+#include "reelbox/UnitConvert.h"
+
+#include "platform/Errors.h"
+#include "platform/UiSeam.h"
+#include "platform/widgets/ListView.h"
+#include "reelbox/flash.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+TFrmConvert* FrmConvert = nullptr;
+
+namespace {
+
+template <class W> W* named(W* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+int fileNameStart(const QString& path) {
+    return int(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+const QString kSwfToExe = QStringLiteral("SWF to EXE");
+const QString kExeToSwf = QStringLiteral("EXE to SWF");
+
+} // namespace
+
+QString FileExtension(const QString& path) {
+    const int dot = int(path.lastIndexOf(QLatin1Char('.')));
+    return dot >= fileNameStart(path) ? path.mid(dot) : QString();
+}
+
+QString ChangeFileExtension(const QString& name, const QString& extension) {
+    return name.left(name.size() - FileExtension(name).size()) + extension;
+}
+
+QString OperationForListed(const QString& path) {
+    return FileExtension(path).toUpper() == QLatin1String(".EXE") ? kExeToSwf : kSwfToExe;
+}
+
+QString OperationForAdded(const QString& path) {
+    return FileExtension(path).toUpper() == QLatin1String(".SWF") ? kSwfToExe : kExeToSwf;
+}
+
+bool FileOrLinkExists(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+QString WithoutTrailingSlash(const QString& folder) {
+    return folder.endsWith(QLatin1Char('/')) ? folder.chopped(1) : folder;
+}
+
+QString FirstFreeNumberedName(const QString& folder, const QString& base, const QString& extension) {
+    for (qint64 n = 1;; ++n) {
+        const QString candidate =
+            folder + QLatin1Char('/') + base + QLatin1Char('_') + QString::number(n) + extension;
+        if (!FileOrLinkExists(candidate))
+            return candidate;
+    }
+}
+
+QString ConvertFile(const QString& source, const ConvertOptions& options) {
+    const QString folder =
+        WithoutTrailingSlash(options.folder.isEmpty() ? source.left(fileNameStart(source)) : options.folder);
+    const bool toExe = FileExtension(source).toUpper() == QLatin1String(".SWF");
+    if (!(toExe ? IsSwfFile(source) : IsProjectorFile(source)))
+        return ConvertResult::Invalid;
+    const QString extension = toExe ? QStringLiteral(".exe") : QStringLiteral(".swf");
+    const QString name = ChangeFileExtension(source.mid(fileNameStart(source)), extension);
+    QString output = folder + QLatin1Char('/') + name;
+    if (FileOrLinkExists(output)) {
+        if (options.policy == QLatin1String("Skip"))
+            return ConvertResult::Skipped;
+        if (options.policy == QLatin1String("Rename"))
+            output = FirstFreeNumberedName(folder, name.chopped(extension.size()), extension);
+        else if (options.policy != QLatin1String("Replace") &&
+                 !(options.askOverwrite && options.askOverwrite(name)))
+            return ConvertResult::SkippedByUser;
+    }
+    const bool written = toExe ? MakeProjector(source, output) : ExtractSwfFromProjector(source, output);
+    return written ? ConvertResult::Done : ConvertResult::Failed;
+}
+
+TFrmConvert::TFrmConvert(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("FrmConvert"));
+    setWindowTitle(QStringLiteral("SWF/EXE converting tool"));
+    setFixedSize(560, 423);
+
+    suiGroupBox1 = named(new QGroupBox(QStringLiteral("Select converting files"), this), "suiGroupBox1");
+    suiGroupBox1->setGeometry(8, 6, 544, 262);
+    lvwFile = named(new ListView(suiGroupBox1), "lvwFile");
+    lvwFile->setGeometry(10, 22, 425, 230);
+    lvwFile->SetViewStyle(ListView::ViewStyle::Report);
+    lvwFile->SetMultiSelect(true);
+    lvwFile->SetRowSelect(true);
+    lvwFile->SetGridLines(true);
+    for (const char* column : {"File name", "Operation", "Result"})
+        lvwFile->AddColumn(QLatin1String(column));
+    BtnAddFile = named(new QPushButton(QStringLiteral("Add files"), suiGroupBox1), "BtnAddFile");
+    BtnAddFile->setGeometry(446, 22, 88, 26);
+    BtnDelFile = named(new QPushButton(QStringLiteral("Delete files"), suiGroupBox1), "BtnDelFile");
+    BtnDelFile->setGeometry(446, 56, 88, 26);
+
+    suiGroupBox2 = named(new QGroupBox(QStringLiteral("Options"), this), "suiGroupBox2");
+    suiGroupBox2->setGeometry(8, 274, 544, 108);
+    ChkRemoveOrigin =
+        named(new QCheckBox(QStringLiteral("Remove original files"), suiGroupBox2), "ChkRemoveOrigin");
+    ChkRemoveOrigin->setGeometry(10, 20, 300, 20);
+    ChkAnotherFolder = named(
+        new QCheckBox(QStringLiteral("Place the converted files in the following folder: "), suiGroupBox2),
+        "ChkAnotherFolder");
+    ChkAnotherFolder->setGeometry(10, 42, 400, 20);
+    EdtPath = named(new QLineEdit(suiGroupBox2), "EdtPath");
+    EdtPath->setReadOnly(true);
+    EdtPath->setGeometry(28, 64, 410, 24);
+    BtnBrowse = named(new QPushButton(QStringLiteral("Browse..."), suiGroupBox2), "BtnBrowse");
+    BtnBrowse->setGeometry(446, 63, 88, 26);
+    Label1 = named(new QLabel(QStringLiteral("Overwrite existing files: "), this), "Label1");
+    Label1->setGeometry(18, 392, 150, 24);
+    CmbOverwrite = named(new QComboBox(this), "CmbOverwrite");
+    CmbOverwrite->addItems(
+        {QStringLiteral("Ask"), QStringLiteral("Replace"), QStringLiteral("Skip"), QStringLiteral("Rename")});
+    CmbOverwrite->setGeometry(170, 392, 110, 24);
+    BtnConvert = named(new QPushButton(QStringLiteral("Convert"), this), "BtnConvert");
+    BtnConvert->setGeometry(372, 390, 84, 26);
+    BtnCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "BtnCancel");
+    BtnCancel->setGeometry(464, 390, 84, 26);
+
+    auto on = [this](QAbstractButton* button, void (TFrmConvert::*handler)()) {
+        connectGuarded(button, &QAbstractButton::clicked, this,
+                       [this, handler](bool) { (this->*handler)(); });
+    };
+    on(BtnAddFile, &TFrmConvert::BtnAddFileClick);
+    on(BtnDelFile, &TFrmConvert::BtnDelFileClick);
+    on(ChkAnotherFolder, &TFrmConvert::ChkAnotherFolderClick);
+    on(BtnBrowse, &TFrmConvert::BtnBrowseClick);
+    on(BtnConvert, &TFrmConvert::BtnConvertClick);
+    on(BtnCancel, &TFrmConvert::BtnCancelClick);
+    FormCreate();
+    FrmConvert = this;
+}
+
+TFrmConvert::~TFrmConvert() {
+    if (FrmConvert == this)
+        FrmConvert = nullptr;
+}
+
+void TFrmConvert::FormCreate() {
+    const int w = lvwFile->width();
+    lvwFile->SetColumnWidth(0, 3 * w / 7 + w % 7 - 5);
+    lvwFile->SetColumnWidth(1, 2 * w / 7);
+    lvwFile->SetColumnWidth(2, 2 * w / 7);
+    EdtPath->setEnabled(false);
+    BtnBrowse->setEnabled(false);
+    CmbOverwrite->setCurrentIndex(0);
+}
+
+void TFrmConvert::AddRow(const QString& path, const QString& operation) {
+    lvwFile->Add(path).SetSubItems({operation, QStringLiteral(" ")});
+}
+
+void TFrmConvert::BtnAddFileClick() {
+    const QStringList files = ui().OpenFileNames(this, QStringLiteral("Choose flash files to be converted"),
+                                                 {}, QStringLiteral("Flash file(*.swf;*.exe)|*.swf;*.exe"));
+    for (const QString& file : files)
+        AddRow(file, OperationForAdded(file));
+}
+
+void TFrmConvert::BtnDelFileClick() {
+    const QList<ListItem> selected = lvwFile->SelectedItems();
+    for (qsizetype i = selected.size() - 1; i >= 0; --i)
+        lvwFile->Delete(selected[i].Index());
+}
+
+void TFrmConvert::ChkAnotherFolderClick() {
+    EdtPath->setEnabled(ChkAnotherFolder->isChecked());
+    BtnBrowse->setEnabled(ChkAnotherFolder->isChecked());
+}
+
+void TFrmConvert::BtnBrowseClick() {
+    const QString folder =
+        ui().BrowseForFolder(this, QStringLiteral("Please select the destination directory."));
+    // The root keeps its "/": an empty box would read as no folder chosen.
+    if (!folder.isEmpty())
+        EdtPath->setText(folder == QLatin1String("/") ? folder : WithoutTrailingSlash(folder));
+}
+
+void TFrmConvert::repaintList() {
+    lvwFile->CurrentView()->viewport()->repaint();
+}
+
+void TFrmConvert::BtnConvertClick() {
+    if (lvwFile->Count() == 0) {
+        ui().MessageBox(this, QStringLiteral("Please add the flash files to be converted firstly"),
+                        QStringLiteral("Error"), MsgStyle::Information);
+        return;
+    }
+    if (ChkAnotherFolder->isChecked() && EdtPath->text().trimmed().isEmpty()) {
+        ui().MessageBox(this, QStringLiteral("Please choose the destination folder firstly"),
+                        QStringLiteral("Error"), MsgStyle::Information);
+        return;
+    }
+    ConvertOptions options;
+    options.policy = CmbOverwrite->currentText();
+    // The root "/" is held as "", which stands for the source's folder: keep it as the root.
+    options.folder = ChkAnotherFolder->isChecked() ? WithoutTrailingSlash(EdtPath->text()) : QString();
+    if (ChkAnotherFolder->isChecked() && options.folder.isEmpty())
+        options.folder = QStringLiteral("/");
+    options.askOverwrite = [this](const QString& name) {
+        return ui().MessageBox(this, QStringLiteral("The output file \"%1\" exists, overwrite it?").arg(name),
+                               QStringLiteral("Overwrite"), MsgStyle::YesNoQuestion) == MsgResult::Yes;
+    };
+    for (int row = 0; row < lvwFile->Count(); ++row) {
+        ListItem item = lvwFile->Item(row);
+        item.SetSelected(true);
+        item.MakeVisible(true);
+        repaintList();
+        const QString source = item.Caption();
+        const QString result = ConvertFile(source, options);
+        item.SetSubItems({item.SubItems().value(0), result});
+        repaintList();
+        if (ChkRemoveOrigin->isChecked() && result == ConvertResult::Done)
+            QFile::remove(source);
+    }
+    ui().MessageBox(this, QStringLiteral("The SWF/EXE converting process is completed."),
+                    QStringLiteral("Congratulations"), MsgStyle::Information);
+}
+
+void TFrmConvert::BtnCancelClick() {
+    reject();
+}

@@ -1,0 +1,216 @@
+#include "reelbox/UnitScreensaver.h"
+
+#include "common/SaverFiles.h"
+#include "common/Trailers.h"
+#include "common/funVolume.h"
+#include "platform/Errors.h"
+#include "platform/FileSystem.h"
+#include "platform/SystemFolders.h"
+#include "platform/UiSeam.h"
+#include "reelbox/UnitConvert.h"
+#include "reelbox/flash.h"
+#include "reelbox/general.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+TFrmScreensaver* FrmScreensaver = nullptr;
+
+namespace {
+
+template <class W> W* named(W* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+// One file by inode when both exist, otherwise by path.
+bool SameTarget(const QString& a, const QString& b) {
+    return IsSameFile(a, b) || QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+QString FileNameOf(const QString& path) {
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+} // namespace
+
+QString IntermediateSaverPath(const QString& installerPath) {
+    return WithoutTrailingSlash(TempFolder()) + QLatin1Char('/') +
+           ChangeFileExtension(FileNameOf(installerPath), QStringLiteral(".scr"));
+}
+
+QString SaverJobProblem(const SaverJob& job) {
+    const QString clash =
+        QStringLiteral("The output file cannot be the flash movie or its temporary screensaver file.");
+    if (SameTarget(job.movie, job.output))
+        return clash;
+    if (!job.installer)
+        return {};
+    const QString intermediate = IntermediateSaverPath(job.output);
+    if (FileNameOf(intermediate).toUtf8().size() > InstallerNameField)
+        return QStringLiteral("The screensaver file name \"%1\" is too long: it may hold at most %2 bytes.")
+            .arg(FileNameOf(intermediate))
+            .arg(InstallerNameField);
+    if (SameTarget(job.movie, intermediate) || SameTarget(job.output, intermediate))
+        return clash;
+    return {};
+}
+
+bool MakeSaver(const SaverJob& job) {
+    const QString exefile = QStringLiteral("exefile");
+    if (!job.installer) {
+        if (!ExtractExeResource(exefile, QStringLiteral("screensaver"), job.output) ||
+            !AppendMovieToSaver(job.movie, job.output))
+            return false;
+        WriteSaverFlags(FileNameOf(job.output), job.flags);
+        return true;
+    }
+    const QString intermediate = IntermediateSaverPath(job.output);
+    return ExtractExeResource(exefile, QStringLiteral("screensaver"), intermediate) &&
+           AppendMovieToSaver(job.movie, intermediate) &&
+           ExtractExeResource(exefile, QStringLiteral("installer"), job.output) &&
+           AppendSaverToInstaller(intermediate, job.output, FileNameOf(intermediate), job.flags);
+}
+
+TFrmScreensaver::TFrmScreensaver(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("FrmScreensaver"));
+    setWindowTitle(QStringLiteral("Screensaver maker"));
+    setFixedSize(399, 314);
+
+    Label1 = named(new QLabel(QStringLiteral("Flash movie: "), this), "Label1");
+    Label1->setGeometry(10, 12, 80, 24);
+    Edtfilename = named(new QLineEdit(this), "Edtfilename");
+    Edtfilename->setGeometry(90, 12, 212, 24);
+    BtnBrowse = named(new QPushButton(QStringLiteral("Browse..."), this), "BtnBrowse");
+    BtnBrowse->setGeometry(310, 11, 80, 26);
+
+    suiGroupBox1 = named(new QGroupBox(QStringLiteral("Exit on events"), this), "suiGroupBox1");
+    suiGroupBox1->setGeometry(8, 44, 383, 96);
+    auto check = [](QWidget* parent, const char* name, const char* caption, int x, int y) {
+        auto* box = named(new QCheckBox(QLatin1String(caption), parent), name);
+        box->setGeometry(x, y, 180, 22);
+        return box;
+    };
+    ChkAnyKey = check(suiGroupBox1, "ChkAnyKey", "On pressing any key", 12, 20);
+    ChkESCkey = check(suiGroupBox1, "ChkESCkey", "On pressing ESC key", 196, 20);
+    ChkLeftMouse = check(suiGroupBox1, "ChkLeftMouse", "On mouse left-click", 12, 44);
+    ChkRightMouse = check(suiGroupBox1, "ChkRightMouse", "On mouse right-click", 196, 44);
+    ChkMouseMove = check(suiGroupBox1, "ChkMouseMove", "On mouse move", 12, 68);
+
+    suiGroupBox2 = named(new QGroupBox(QStringLiteral("More options"), this), "suiGroupBox2");
+    suiGroupBox2->setGeometry(8, 146, 383, 50);
+    ChkHideCursor = check(suiGroupBox2, "ChkHideCursor", "Hide mouse cursor", 12, 20);
+    ChkMuteSound = check(suiGroupBox2, "ChkMuteSound", "Mute sound", 196, 20);
+
+    suiGroupBox3 = named(new QGroupBox(QStringLiteral("Output options"), this), "suiGroupBox3");
+    suiGroupBox3->setGeometry(8, 202, 383, 72);
+    OptionSCR =
+        named(new QRadioButton(QStringLiteral("Make screensaver file (.scr)"), suiGroupBox3), "OptionSCR");
+    OptionSCR->setGeometry(12, 20, 360, 22);
+    OptionSCR->setChecked(true);
+    OptionEXE = named(new QRadioButton(QStringLiteral("Make screensaver installer (.exe)"), suiGroupBox3),
+                      "OptionEXE");
+    OptionEXE->setGeometry(12, 44, 360, 22);
+
+    BtnOK = named(new QPushButton(QStringLiteral("OK"), this), "BtnOK");
+    BtnOK->setGeometry(218, 282, 84, 26);
+    BtnCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "BtnCancel");
+    BtnCancel->setGeometry(308, 282, 84, 26);
+
+    connectGuarded(BtnBrowse, &QPushButton::clicked, this, [this](bool) { BtnBrowseClick(); });
+    connectGuarded(BtnOK, &QPushButton::clicked, this, [this](bool) { BtnOKClick(); });
+    connectGuarded(BtnCancel, &QPushButton::clicked, this, [this](bool) { BtnCancelClick(); });
+    FormCreate();
+    FrmScreensaver = this;
+}
+
+TFrmScreensaver::~TFrmScreensaver() {
+    if (FrmScreensaver == this)
+        FrmScreensaver = nullptr;
+}
+
+QString TFrmScreensaver::FlagsFromBoxes() const {
+    QString flags;
+    for (const QCheckBox* box :
+         {ChkAnyKey, ChkESCkey, ChkLeftMouse, ChkRightMouse, ChkMouseMove, ChkHideCursor, ChkMuteSound})
+        flags += box->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
+    return flags;
+}
+
+void TFrmScreensaver::FormCreate() {
+    for (QCheckBox* box : {ChkESCkey, ChkLeftMouse, ChkRightMouse, ChkHideCursor, ChkMouseMove})
+        box->setChecked(true);
+    if (WaveOutDeviceCount() == 0)
+        ChkMuteSound->setEnabled(false);
+}
+
+void TFrmScreensaver::BtnBrowseClick() {
+    const QString file = ui().OpenFileName(this, QStringLiteral("Choose flash movie to make screensaver"), {},
+                                           QStringLiteral("Flash file(*.swf;*.exe)|*.swf;*.exe"));
+    if (file.isEmpty())
+        return;
+    const QString extension = FileExtension(file).toUpper();
+    bool valid = false;
+    if (extension == QLatin1String(".SWF"))
+        valid = IsSwfFile(file);
+    else if (extension == QLatin1String(".EXE"))
+        valid = IsProjectorFile(file);
+    else
+        return;
+    if (valid)
+        Edtfilename->setText(file);
+    else
+        ui().MessageBox(this, QStringLiteral("The file you select is not a valid flash movie"),
+                        QStringLiteral("Error"), MsgStyle::Exclamation);
+}
+
+void TFrmScreensaver::BtnOKClick() {
+    const QString source = Edtfilename->text();
+    if (source.isEmpty()) {
+        ui().MessageBox(this, QStringLiteral("Please select the flash movie to make screensaver firstly."),
+                        QStringLiteral("Error"), MsgStyle::Exclamation);
+        return;
+    }
+    SaverJob job;
+    job.installer = !OptionSCR->isChecked();
+    job.movie = source;
+    // A projector gives up its movie before the save dialog opens; the temporary file stays either way.
+    if (FileExtension(source).toUpper() == QLatin1String(".EXE")) {
+        job.movie = GetTempFileName(TempFolder(), QStringLiteral("swf"));
+        if (job.movie.isEmpty() || !ExtractSwfFromProjector(source, job.movie))
+            return;
+    }
+    job.output =
+        job.installer
+            ? ui().SaveFileName(this, QStringLiteral("Select screensaver path and name"), {},
+                                QStringLiteral("Screensaver installer(*.exe)|*.exe"), QStringLiteral("exe"))
+            : ui().SaveFileName(this, QStringLiteral("Select screensaver path and name"), {},
+                                QStringLiteral("Screensaver(*.scr)|*.scr"), QStringLiteral("scr"));
+    if (job.output.isEmpty())
+        return;
+    const QString problem = SaverJobProblem(job);
+    if (!problem.isEmpty()) {
+        ui().MessageBox(this, problem, QStringLiteral("Error"), MsgStyle::Exclamation);
+        return;
+    }
+    if (FileOrLinkExists(job.output) &&
+        ui().MessageBox(this, QStringLiteral("The output file exists, do you want to overwrite it?"),
+                        QStringLiteral("Overwrite"), MsgStyle::YesNoQuestion) != MsgResult::Yes)
+        return;
+    job.flags = FlagsFromBoxes();
+    if (!MakeSaver(job))
+        return;
+    ui().MessageBox(this, QStringLiteral("Screensaver is made successfully!"),
+                    QStringLiteral("Congratulations"), MsgStyle::Information);
+    accept();
+}
+
+void TFrmScreensaver::BtnCancelClick() {
+    reject();
+}

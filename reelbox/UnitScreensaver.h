@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+/// What the screensaver maker writes: a screensaver file, or an installer that carries one.
+struct SaverJob {
+    QString movie;  // the movie itself (a projector's movie already taken out)
+    QString output; // the chosen path
+    QString flags;  // the seven settings
+    bool installer = false;
+};
+
+/// The intermediate screensaver file of an installer: the temporary folder + the output's file name with
+/// the extension ".scr".
+QString IntermediateSaverPath(const QString& installerPath);
+
+/// Why the job cannot be made without harm ("" when it can): an installer name that does not fit its
+/// field, or an output that is the movie itself or the intermediate file.
+QString SaverJobProblem(const SaverJob& job);
+
+/// Writes the job's file, step by step, stopping at the first step that fails; for a screensaver file the
+/// flags are then stored under its file name. True when every step succeeded. Raises AppError when the
+/// flags cannot be stored.
+bool MakeSaver(const SaverJob& job);
+
+/// The screensaver maker: a movie, the seven settings and the kind of output.
+class TFrmScreensaver : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmScreensaver(QWidget* owner = nullptr);
+    ~TFrmScreensaver() override;
+
+    QLabel* Label1;
+    QLineEdit* Edtfilename;
+    QPushButton* BtnBrowse;
+    QGroupBox* suiGroupBox1;
+    QCheckBox* ChkAnyKey;
+    QCheckBox* ChkESCkey;
+    QCheckBox* ChkLeftMouse;
+    QCheckBox* ChkRightMouse;
+    QCheckBox* ChkMouseMove;
+    QGroupBox* suiGroupBox2;
+    QCheckBox* ChkHideCursor;
+    QCheckBox* ChkMuteSound;
+    QGroupBox* suiGroupBox3;
+    QRadioButton* OptionSCR;
+    QRadioButton* OptionEXE;
+    QPushButton* BtnOK;
+    QPushButton* BtnCancel;
+
+    /// The seven boxes in flag order, "1" ticked and "0" cleared.
+    QString FlagsFromBoxes() const;
+
+    void FormCreate();
+    void BtnBrowseClick();
+    void BtnOKClick();
+    void BtnCancelClick();
+};
+
+/// The screensaver maker while it is shown.
+extern TFrmScreensaver* FrmScreensaver;
