@@ -67,8 +67,10 @@ PlayerGrab::PlayerGrab(TShockwaveFlash* player, QWidget* form, QPoint origin) : 
     if (m_played)
         player->Stop();
     m_picture = ScreenPixels(area);
-    if (m_picture.isNull())
-        m_picture = player->PaintToImage().convertToFormat(QImage::Format_RGB32);
+    if (m_picture.isNull() && !player->size().isEmpty()) {
+        m_picture = QImage(player->size(), QImage::Format_RGB32);
+        player->PaintTo(m_picture);
+    }
 }
 
 PlayerGrab::~PlayerGrab() {
