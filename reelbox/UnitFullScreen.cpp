@@ -27,17 +27,30 @@ private:
     TFrmFullScreen* m_form;
 };
 
-QAction* addItem(QMenu* menu, const char* name, const QString& caption) {
-    QAction* action = menu->addAction(caption);
-    action->setObjectName(QLatin1String(name));
-    return action;
-}
-
-QAction* addSeparator(QMenu* menu, const char* name) {
-    QAction* action = menu->addSeparator();
-    action->setObjectName(QLatin1String(name));
-    return action;
-}
+// The items of FlashPop in menu order; a separator has no caption and no handler.
+struct PopItem {
+    QAction* TFrmFullScreen::*item;
+    const char* name;
+    const char* caption;
+    void (TFrmFullScreen::*handler)();
+};
+constexpr PopItem kPopItems[] = {
+    {&TFrmFullScreen::PopPlay, "PopPlay", "Play", &TFrmFullScreen::PopPlayClick},
+    {&TFrmFullScreen::PopStop, "PopStop", "Stop", &TFrmFullScreen::PopStopClick},
+    {&TFrmFullScreen::PopRewind, "PopRewind", "Rewind", &TFrmFullScreen::PopRewindClick},
+    {&TFrmFullScreen::PopStepforward, "PopStepforward", "Step forward", &TFrmFullScreen::PopStepForwardClick},
+    {&TFrmFullScreen::PopStepbackward, "PopStepbackward", "Step backward",
+     &TFrmFullScreen::PopStepBackwardClick},
+    {&TFrmFullScreen::N5, "N5", nullptr, nullptr},
+    {&TFrmFullScreen::PopFitwindow, "PopFitwindow", "Exactly fit", &TFrmFullScreen::PopFitWindowClick},
+    {&TFrmFullScreen::PopZoomin, "PopZoomin", "Zoom in", &TFrmFullScreen::PopZoominClick},
+    {&TFrmFullScreen::PopZoomOut, "PopZoomOut", "Zoom out", &TFrmFullScreen::PopZoomoutClick},
+    {&TFrmFullScreen::N1, "N1", nullptr, nullptr},
+    {&TFrmFullScreen::PopOrigin, "PopOrigin", "Restore", &TFrmFullScreen::PopOriginClick},
+    {&TFrmFullScreen::MnuSetwallpaper, "MnuSetwallpaper", "Set wallpaper",
+     &TFrmFullScreen::MnuSetwallpaperClick},
+    {&TFrmFullScreen::PopCapture, "PopCapture", "Capture screen", &TFrmFullScreen::PopCaptureClick},
+};
 } // namespace
 
 void StepPlayerForward(TShockwaveFlash* player) {
@@ -71,36 +84,15 @@ TFrmFullScreen::TFrmFullScreen(QWidget* owner)
 
     FlashPop = new QMenu(this);
     FlashPop->setObjectName(QStringLiteral("FlashPop"));
-    PopPlay = addItem(FlashPop, "PopPlay", QStringLiteral("Play"));
-    PopStop = addItem(FlashPop, "PopStop", QStringLiteral("Stop"));
-    PopRewind = addItem(FlashPop, "PopRewind", QStringLiteral("Rewind"));
-    PopStepforward = addItem(FlashPop, "PopStepforward", QStringLiteral("Step forward"));
-    PopStepbackward = addItem(FlashPop, "PopStepbackward", QStringLiteral("Step backward"));
-    N5 = addSeparator(FlashPop, "N5");
-    PopFitwindow = addItem(FlashPop, "PopFitwindow", QStringLiteral("Exactly fit"));
-    PopZoomin = addItem(FlashPop, "PopZoomin", QStringLiteral("Zoom in"));
-    PopZoomOut = addItem(FlashPop, "PopZoomOut", QStringLiteral("Zoom out"));
-    N1 = addSeparator(FlashPop, "N1");
-    PopOrigin = addItem(FlashPop, "PopOrigin", QStringLiteral("Restore"));
-    MnuSetwallpaper = addItem(FlashPop, "MnuSetwallpaper", QStringLiteral("Set wallpaper"));
-    PopCapture = addItem(FlashPop, "PopCapture", QStringLiteral("Capture screen"));
-
-    const std::pair<QAction*, void (TFrmFullScreen::*)()> items[] = {
-        {PopPlay, &TFrmFullScreen::PopPlayClick},
-        {PopStop, &TFrmFullScreen::PopStopClick},
-        {PopRewind, &TFrmFullScreen::PopRewindClick},
-        {PopStepforward, &TFrmFullScreen::PopStepForwardClick},
-        {PopStepbackward, &TFrmFullScreen::PopStepBackwardClick},
-        {PopFitwindow, &TFrmFullScreen::PopFitWindowClick},
-        {PopZoomin, &TFrmFullScreen::PopZoominClick},
-        {PopZoomOut, &TFrmFullScreen::PopZoomoutClick},
-        {PopOrigin, &TFrmFullScreen::PopOriginClick},
-        {MnuSetwallpaper, &TFrmFullScreen::MnuSetwallpaperClick},
-        {PopCapture, &TFrmFullScreen::PopCaptureClick},
-    };
-    for (const auto& [item, handler] : items)
-        connectGuarded(item, &QAction::triggered, this,
-                       [this, handler = handler](auto&&...) { (this->*handler)(); });
+    for (const PopItem& row : kPopItems) {
+        QAction* action =
+            row.caption ? FlashPop->addAction(QLatin1String(row.caption)) : FlashPop->addSeparator();
+        action->setObjectName(QLatin1String(row.name));
+        this->*row.item = action;
+        if (row.handler)
+            connectGuarded(action, &QAction::triggered, this,
+                           [this, handler = row.handler](auto&&...) { (this->*handler)(); });
+    }
 
     guarded([this] { FormCreate(); });
 }
