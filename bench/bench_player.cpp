@@ -1,6 +1,7 @@
 // Playback and parsing speed of the movie engine on the real movies.
-// Goals: every movie draws at least 10x its own frame rate at 550 x 400 on one core, and parsing the
-// largest compressed movie takes at most 1.5x what zlib alone needs to inflate its body.
+// Goals: every movie draws at least 10x its own frame rate at 550 x 400 on one core (3x at the full-screen
+// size given as WIDTHxHEIGHT), and parsing the largest compressed movie takes at most 1.5x what zlib alone
+// needs to inflate its body.
 #include "player/SwfPlayer.h"
 
 #include <QDir>
@@ -22,8 +23,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kWidth = 550;
-constexpr int kHeight = 400;
+// The drawing size and the goal as a multiple of the movie's frame rate; a size argument changes them.
+int kWidth = 550;
+int kHeight = 400;
+double kGoal = 10;
 constexpr int kMinPasses = 3;
 constexpr double kMinSeconds = 0.5;
 
@@ -106,7 +109,14 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QString folder =
-        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(VELMORA_DEFAULT_CORPUS);
+        argc > 1 && argv[1][0] ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(VELMORA_DEFAULT_CORPUS);
+    if (argc > 2) {
+        if (std::sscanf(argv[2], "%dx%d", &kWidth, &kHeight) != 2 || kWidth <= 0 || kHeight <= 0) {
+            std::printf("Size must be WIDTHxHEIGHT, e.g. 1920x1080\n");
+            return 2;
+        }
+        kGoal = 3; // full screen
+    }
     const QFileInfoList movies =
         QDir(folder).entryInfoList({"*.swf"}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     if (movies.isEmpty()) {
@@ -115,7 +125,9 @@ int main(int argc, char** argv) {
     }
 
     std::printf("Drawing every frame at %d x %d (show all), one core\n\n", kWidth, kHeight);
-    std::printf("%-34s %7s %6s %12s %12s %7s\n", "movie", "frames", "fps", "draws/s", "goal (10x)", "ratio");
+    const QString goalHeading = QStringLiteral("goal (%1x)").arg(kGoal);
+    std::printf("%-34s %7s %6s %12s %12s %7s\n", "movie", "frames", "fps", "draws/s", qPrintable(goalHeading),
+                "ratio");
     QFileInfo largestCompressed;
     QByteArray largestBytes;
     for (const QFileInfo& movie : movies) {
@@ -133,9 +145,9 @@ int main(int argc, char** argv) {
             std::printf("%-34s not loaded: %s\n", qPrintable(movie.fileName()), qPrintable(error));
             continue;
         }
-        const double goal = 10 * r.rate;
-        std::printf("%-34s %7d %6.1f %12.0f %12.0f %6.1fx%s\n", qPrintable(movie.fileName()), r.frames,
-                    r.rate, r.drawsPerSecond, goal, goal > 0 ? r.drawsPerSecond / goal : 0.0,
+        const double goal = kGoal * r.rate;
+        std::printf("%-34s %7d %6.1f %12.0f %12.0f %6.1fx%s\n", qPrintable(movie.fileName()), r.frames, r.rate,
+                    r.drawsPerSecond, goal, goal > 0 ? r.drawsPerSecond / goal : 0.0,
                     goal > 0 && r.drawsPerSecond < goal ? "  BELOW GOAL" : "");
     }
 

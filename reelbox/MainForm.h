@@ -265,6 +265,24 @@ public:
     /// Opens the screensaver maker with the first selected row's movie; nothing without a selected row.
     void PopScreensaverMakerClick();
 
+    // Open, full screen, capture and wallpaper.
+    void MnuFileOpenClick();
+    void TbnOpenClick();
+    void MnuFullScreenClick();
+    void TbnFullScreenClick();
+    void PopFullScreenClick();
+    void MnuCaptureImageClick();
+    void TbnCaptureClick();
+    /// The main player's picture becomes the wallpaper with these WallpaperStyle and TileWallpaper values.
+    void SetWallpaper(const QString& style, const QString& tile);
+    void MnuWallpaperCenteredClick();
+    void MnuWallpaperTiledClick();
+    void MnuWallpaperStretchedClick();
+    void MnuWallpaperRestoreClick();
+    void TbnSetWallpaperClick();
+    /// Takes AppMessage off the application, while another window's filter is in force.
+    void RemoveAppMessage();
+
     /// The application message filter: keeps the right mouse button away from the player and opens
     /// FlashPop instead. Returns true when the event is handled.
     bool AppMessage(QObject* receiver, QEvent* event);

@@ -349,4 +349,25 @@ void TForm1::connectHandlers() {
     on(MnuScreensaverMaker, &QAction::triggered, &TForm1::MnuScreensaverMakerClick);
     on(TbnScreensaver, &QToolButton::clicked, &TForm1::TbnScreensaverClick);
     on(PopScreensaverMaker, &QAction::triggered, &TForm1::PopScreensaverMakerClick);
+    // Open, full screen, capture and wallpaper.
+    on(MnuFileOpen, &QAction::triggered, &TForm1::MnuFileOpenClick);
+    on(TbnOpen, &QToolButton::clicked, &TForm1::TbnOpenClick);
+    on(MnuFullScreen, &QAction::triggered, &TForm1::MnuFullScreenClick);
+    on(TbnFullScreen, &QToolButton::clicked, &TForm1::TbnFullScreenClick);
+    on(PopFullscreen, &QAction::triggered, &TForm1::PopFullScreenClick);
+    on(MnuCaptureImage, &QAction::triggered, &TForm1::MnuCaptureImageClick);
+    on(TbnCapture, &QToolButton::clicked, &TForm1::TbnCaptureClick);
+    on(MnuWallpaperCentered, &QAction::triggered, &TForm1::MnuWallpaperCenteredClick);
+    on(MnuWallpaperTiled, &QAction::triggered, &TForm1::MnuWallpaperTiledClick);
+    on(MnuWallpaperStretched, &QAction::triggered, &TForm1::MnuWallpaperStretchedClick);
+    on(MnuWallpaperRestore, &QAction::triggered, &TForm1::MnuWallpaperRestoreClick);
+    on(TbnSetWallpaper, &QToolButton::clicked, &TForm1::TbnSetWallpaperClick);
+    // The wallpaper popup is the set-wallpaper button's drop-down; its items run the Tools menu's commands.
+    TbnSetWallpaper->setMenu(PopWallpaper);
+    TbnSetWallpaper->setPopupMode(QToolButton::MenuButtonPopup);
+    TbnSetWallpaper->setFixedWidth(TbnSetWallpaper->width() + 14);
+    on(PopWallpaperCentered, &QAction::triggered, &TForm1::MnuWallpaperCenteredClick);
+    on(PopWallpaperTiled, &QAction::triggered, &TForm1::MnuWallpaperTiledClick);
+    on(PopWallpaperStrecthed, &QAction::triggered, &TForm1::MnuWallpaperStretchedClick);
+    on(PopWallpaperRestore, &QAction::triggered, &TForm1::MnuWallpaperRestoreClick);
 }

@@ -4,13 +4,105 @@
 
 #include "platform/UiSeam.h"
 #include "platform/widgets/ListView.h"
+#include "player/TShockwaveFlash.h"
+#include "reelbox/CaptureWallpaper.h"
 #include "reelbox/MovieList.h"
 #include "reelbox/UnitConvert.h"
+#include "reelbox/UnitFullScreen.h"
+#include "reelbox/UnitOpenFile.h"
 #include "reelbox/UnitScreensaver.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <memory>
+
+namespace {
+const QString kNoMovie = QStringLiteral(" ");
+} // namespace
+
+void TForm1::MnuFileOpenClick() {
+    try {
+        const QString before = flash->Movie();
+        {
+            const std::unique_ptr<TFrmOpenFile> dialog = std::make_unique<TFrmOpenFile>(this);
+            FrmOpenFile = dialog.get();
+            ui().ShowModal(dialog.get());
+            FrmOpenFile = nullptr;
+        }
+        if (flash->Movie() == before)
+            return;
+    } catch (const std::exception&) {
+        FrmOpenFile = nullptr; // the controls are reset all the same
+    }
+    LastTrackPos = 0;
+    ResetPlayerControls();
+}
+
+void TForm1::TbnOpenClick() {
+    MnuFileOpenClick();
+}
+
+void TForm1::MnuFullScreenClick() {
+    {
+        const std::unique_ptr<TFrmFullScreen> window = std::make_unique<TFrmFullScreen>(this);
+        FrmFullScreen = window.get();
+        flash->Stop();
+        ui().ShowModal(window.get());
+    }
+    FrmFullScreen = nullptr;
+    InstallAppMessage();
+    flash->Play();
+}
+
+void TForm1::TbnFullScreenClick() {
+    if (flash->Movie() != kNoMovie)
+        MnuFullScreenClick();
+}
+
+void TForm1::PopFullScreenClick() {
+    MnuFullScreenClick();
+}
+
+void TForm1::MnuCaptureImageClick() {
+    if (flash->Movie() != kNoMovie)
+        CapturePlayerPicture(flash, this, flash->mapTo(this, QPoint(0, 0)));
+}
+
+void TForm1::TbnCaptureClick() {
+    if (flash->Movie() != kNoMovie)
+        MnuCaptureImageClick();
+}
+
+void TForm1::SetWallpaper(const QString& style, const QString& tile) {
+    if (flash->Movie() != kNoMovie)
+        SetPlayerWallpaper(flash, this, flash->mapTo(this, QPoint(0, 0)), style, tile, GrabEnd::AfterSaving);
+}
+
+void TForm1::MnuWallpaperCenteredClick() {
+    SetWallpaper(QStringLiteral("0"), QStringLiteral("0"));
+}
+
+void TForm1::MnuWallpaperTiledClick() {
+    SetWallpaper(QStringLiteral("0"), QStringLiteral("1"));
+}
+
+void TForm1::MnuWallpaperStretchedClick() {
+    SetWallpaper(QStringLiteral("2"), QStringLiteral("0"));
+}
+
+void TForm1::MnuWallpaperRestoreClick() {
+    RestoreWallpaper();
+}
+
+void TForm1::TbnSetWallpaperClick() {
+    MnuWallpaperCenteredClick();
+}
+
+void TForm1::RemoveAppMessage() {
+    qApp->removeEventFilter(m_appMessageFilter);
+}
 
 void TForm1::MnuExe2swfClick() {
     ShowDialogPaused([](QWidget* owner) { return new TFrmConvert(owner); });

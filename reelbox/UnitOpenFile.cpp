@@ -1,0 +1,109 @@
+#include "reelbox/UnitOpenFile.h"
+
+#include "platform/Errors.h"
+#include "platform/SystemFolders.h"
+#include "platform/UiSeam.h"
+#include "player/TShockwaveFlash.h"
+#include "reelbox/MainForm.h"
+#include "reelbox/flash.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+TFrmOpenFile* FrmOpenFile = nullptr;
+
+namespace {
+const QString kSwf = QStringLiteral(".SWF");
+const QString kExe = QStringLiteral(".EXE");
+
+template <class W> W* named(W* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+void showError(QWidget* owner, const QString& text) {
+    ui().MessageBox(owner, text, QStringLiteral("Error"), MsgStyle::Exclamation);
+}
+} // namespace
+
+QString UpperExtension(const QString& path) {
+    const int nameStart = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char(':'))) + 1;
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot >= nameStart ? path.mid(dot).toUpper() : QString();
+}
+
+std::optional<QString> MovieForLocation(const QString& location) {
+    const QString extension = UpperExtension(location);
+    if (extension == kSwf)
+        return location;
+    if (extension != kExe)
+        return std::nullopt;
+    const QString movie = GetTempFileName(TempFolder(), QStringLiteral("swf"));
+    if (movie.isEmpty() || !ExtractSwfFromProjector(location, movie))
+        return std::nullopt;
+    return movie;
+}
+
+TFrmOpenFile::TFrmOpenFile(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("FrmOpenFile"));
+    setWindowTitle(QStringLiteral("Open"));
+    setFixedSize(348, 145);
+
+    suiForm1 = named(new QWidget(this), "suiForm1");
+    suiForm1->setGeometry(0, 0, 348, 145);
+    Label1 = named(new QLabel(QStringLiteral("Enter the World Wide Web location (URL) or specify the local "
+                                             "file you would like to open."),
+                              suiForm1),
+                   "Label1");
+    Label1->setWordWrap(true);
+    Label1->setGeometry(16, 10, 316, 36);
+    Label2 = named(new QLabel(QStringLiteral("Location: "), suiForm1), "Label2");
+    Label2->setGeometry(16, 60, 60, 22);
+    EdtFilePath = named(new QLineEdit(suiForm1), "EdtFilePath");
+    EdtFilePath->setGeometry(78, 60, 254, 22);
+    BtnOK = named(new QPushButton(QStringLiteral("OK"), suiForm1), "BtnOK");
+    BtnOK->setGeometry(96, 104, 75, 25);
+    BtnOK->setDefault(true);
+    BtnCancel = named(new QPushButton(QStringLiteral("Cancel"), suiForm1), "BtnCancel");
+    BtnCancel->setGeometry(177, 104, 75, 25);
+    BtnBrowse = named(new QPushButton(QStringLiteral("Browse..."), suiForm1), "BtnBrowse");
+    BtnBrowse->setGeometry(258, 104, 75, 25);
+
+    connectGuarded(BtnOK, &QPushButton::clicked, this, [this](auto&&...) { BtnOKClick(); });
+    connectGuarded(BtnCancel, &QPushButton::clicked, this, [this](auto&&...) { BtnCancelClick(); });
+    connectGuarded(BtnBrowse, &QPushButton::clicked, this, [this](auto&&...) { BtnBrowseClick(); });
+}
+
+void TFrmOpenFile::BtnBrowseClick() {
+    const QString path = ui().OpenFileName(this, QStringLiteral("Open flash file"), QString(),
+                                           QStringLiteral("Flash file(*.swf *.exe)"));
+    if (path.isEmpty())
+        return;
+    const QString extension = UpperExtension(path);
+    if (extension == kSwf || extension == kExe) {
+        if (extension == kSwf ? IsSwfFile(path) : IsProjectorFile(path))
+            EdtFilePath->setText(path);
+        else
+            showError(this, QStringLiteral("The file you select is an invalid flash movie"));
+    } else {
+        showError(this, QStringLiteral("The file you select is not a valid flash movie"));
+    }
+}
+
+void TFrmOpenFile::BtnOKClick() {
+    const QString location = EdtFilePath->text();
+    if (location.trimmed().isEmpty()) {
+        showError(this, QStringLiteral("You do not specify any file to open."));
+        return;
+    }
+    if (const std::optional<QString> movie = MovieForLocation(location))
+        Form1->flash->SetMovie(*movie);
+    Form1->LblFilename->setText(location);
+    close();
+}
+
+void TFrmOpenFile::BtnCancelClick() {
+    close();
+}

@@ -1,0 +1,420 @@
+#include "platform/Registry.h"
+#include "platform/SystemFolders.h"
+#include "player/TShockwaveFlash.h"
+#include "reelbox/CaptureWallpaper.h"
+#include "reelbox/MainForm.h"
+#include "reelbox/ReelboxSettings.h"
+#include "reelbox/UnitFullScreen.h"
+#include "tests/common/FakeMixer.h"
+#include "tests/player/SwfWriter.h"
+#include "tests/support/TestSupport.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+const QString kDesktop = "Control Panel\\Desktop";
+
+struct DesktopValues {
+    QString wallpaper, style, tile;
+    bool operator==(const DesktopValues&) const = default;
+};
+
+DesktopValues desktop() {
+    Registry key;
+    if (!key.OpenKey(kDesktop, false))
+        return {};
+    return {key.ReadString("wallpaper"), key.ReadString("WallpaperStyle"), key.ReadString("TileWallpaper")};
+}
+
+char* toString(const DesktopValues& v) {
+    return QTest::toString(QString("(%1, %2, %3)").arg(v.wallpaper, v.style, v.tile));
+}
+
+void setDesktop(const DesktopValues& values) {
+    Registry key;
+    QVERIFY(key.OpenKey(kDesktop, false));
+    key.WriteString("wallpaper", values.wallpaper);
+    key.WriteString("WallpaperStyle", values.style);
+    key.WriteString("TileWallpaper", values.tile);
+}
+
+DesktopValues backup() {
+    return {ReelboxSettings::ReadString(Setting::Wallpaper),
+            ReelboxSettings::ReadString(Setting::WallpaperStyle),
+            ReelboxSettings::ReadString(Setting::TileWallpaper)};
+}
+
+// The picture a BMP file holds, in the form the player's drawing is compared in.
+QImage bitmap(const QString& path) {
+    return QImage(path, "BMP").convertToFormat(QImage::Format_RGB32);
+}
+} // namespace
+
+class TestCapture : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void capture_data();
+    void capture();
+    void captureThatCannotBeWritten_data();
+    void captureThatCannotBeWritten();
+    void withoutMovie();
+
+    void wallpaperValues_data();
+    void wallpaperValues();
+    void setTwiceThenRestore();
+    void noDesktopWallpaperNoBackup();
+    void wallpaperThatCannotBeWritten();
+    void fullScreenVariants();
+
+    void gnomeApply_data();
+    void gnomeApply();
+    void gnomeApplyThroughTheCommand();
+
+private:
+    void load();
+
+    std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<FakeMixer> mixer;
+    std::unique_ptr<ScriptedUi> seam;
+    std::unique_ptr<TForm1> form;
+    QString folder;
+    QByteArray savedPath, savedDesktop;
+};
+
+void TestCapture::init() {
+    env = std::make_unique<TestEnvironment>();
+    mixer = std::make_unique<FakeMixer>();
+    seam = std::make_unique<ScriptedUi>();
+    folder = env->newFolder("out");
+    savedPath = qgetenv("PATH");
+    savedDesktop = qgetenv("XDG_CURRENT_DESKTOP");
+    qunsetenv("XDG_CURRENT_DESKTOP");
+}
+
+void TestCapture::cleanup() {
+    form.reset();
+    qputenv("PATH", savedPath);
+    if (savedDesktop.isNull())
+        qunsetenv("XDG_CURRENT_DESKTOP");
+    else
+        qputenv("XDG_CURRENT_DESKTOP", savedDesktop);
+    seam.reset();
+    mixer.reset();
+    env.reset();
+}
+
+// A shown main window playing a movie.
+void TestCapture::load() {
+    const QString path = env->newFolder("movies") + "/m.swf";
+    QVERIFY(writeAll(path, swfw::BoxMovie(60)));
+    form = std::make_unique<TForm1>(QStringList{path});
+    form->show();
+    QVERIFY(form->flash->IsPlaying());
+    seam->clear();
+}
+
+void TestCapture::capture_data() {
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("playing");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("new file") << false << false << 0 << true << true;
+    QTest::newRow("new file, paused movie stays paused") << false << false << 0 << false << true;
+    QTest::newRow("overwrite answered Yes") << true << false << int(MsgResult::Yes) << true << true;
+    QTest::newRow("overwrite answered No") << true << false << int(MsgResult::No) << true << false;
+    QTest::newRow("dialog cancelled") << false << true << 0 << true << false;
+}
+
+void TestCapture::capture() {
+    QFETCH(bool, exists);
+    QFETCH(bool, cancel);
+    QFETCH(int, answer);
+    QFETCH(bool, playing);
+    QFETCH(bool, saved);
+    load();
+    if (!playing)
+        form->flash->Stop();
+    const QString path = folder + "/shot.bmp";
+    if (exists)
+        QVERIFY(writeAll(path, "old"));
+    seam->pathAnswers = {cancel ? QString() : path};
+    if (answer)
+        seam->messageAnswers = {answer};
+    const QImage shown = form->flash->PaintToImage().convertToFormat(QImage::Format_RGB32);
+
+    form->TbnCapture->click();
+
+    QCOMPARE(seam->count("SaveFileName"), 1);
+    QCOMPARE(seam->last("SaveFileName")->text, QString("Save the captured picture"));
+    QCOMPARE(seam->count("MessageBox"), exists ? 1 : 0);
+    if (exists) {
+        QCOMPARE(seam->last("MessageBox")->text,
+                 QString("The output file exists, do you want to overwrite it?"));
+        QCOMPARE(seam->last("MessageBox")->caption, QString("Overwrite"));
+        QCOMPARE(seam->last("MessageBox")->style, 36);
+    }
+    if (saved) {
+        QCOMPARE(bitmap(path).size(), form->flash->size());
+        QVERIFY(bitmap(path) == shown);
+    } else {
+        QCOMPARE(QFileInfo::exists(path), exists);
+        if (exists)
+            QCOMPARE(readAll(path), QByteArray("old"));
+    }
+    QCOMPARE(form->flash->IsPlaying(), playing);
+    QCOMPARE(seam->count("ErrorBox"), 0);
+}
+
+void TestCapture::captureThatCannotBeWritten_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing folder") << "missing";
+    QTest::newRow("a folder of that name") << "folder";
+    QTest::newRow("a FIFO of that name") << "fifo";
+}
+
+void TestCapture::captureThatCannotBeWritten() {
+    QFETCH(QString, kind);
+    load();
+    QString path = folder + "/shot.bmp";
+    if (kind == "missing")
+        path = folder + "/none/shot.bmp";
+    else if (kind == "folder")
+        QVERIFY(QDir().mkpath(path));
+    else
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    seam->pathAnswers = {path};
+
+    form->MnuCaptureImage->trigger();
+
+    QCOMPARE(seam->count("ErrorBox"), 1);
+    QVERIFY(seam->last("ErrorBox")->text.contains("shot.bmp"));
+    QVERIFY(form->flash->IsPlaying()); // the grab ended before the error box
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 0);
+}
+
+void TestCapture::withoutMovie() {
+    form = std::make_unique<TForm1>();
+    form->show();
+    seam->clear();
+    const DesktopValues before{"/pictures/old.jpg", "2", "0"};
+    setDesktop(before);
+    seam->pathAnswers = {folder + "/shot.bmp"};
+    for (QAction* item : {form->MnuCaptureImage, form->MnuWallpaperCentered, form->MnuWallpaperTiled,
+                          form->MnuWallpaperStretched, form->PopWallpaperCentered})
+        item->trigger();
+    form->TbnCapture->click();
+    form->TbnSetWallpaper->click();
+    QCOMPARE(seam->calls.size(), 0);
+    QVERIFY(!QFileInfo::exists(WallpaperBitmapPath()));
+    QCOMPARE(desktop(), before);
+    QVERIFY(!ReelboxSettings::FileExists());
+
+    // Restore needs no movie.
+    ReelboxSettings::WriteString(Setting::Wallpaper, "/pictures/backup.png");
+    ReelboxSettings::WriteString(Setting::WallpaperStyle, "0");
+    ReelboxSettings::WriteString(Setting::TileWallpaper, "1");
+    form->MnuWallpaperRestore->trigger();
+    QCOMPARE(desktop(), (DesktopValues{"/pictures/backup.png", "0", "1"}));
+    QCOMPARE(seam->calls.size(), 0);
+}
+
+void TestCapture::wallpaperValues_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<QString>("tile");
+    QTest::newRow("Centered") << "MnuWallpaperCentered"
+                              << "0"
+                              << "0";
+    QTest::newRow("Tiled") << "MnuWallpaperTiled"
+                           << "0"
+                           << "1";
+    QTest::newRow("Stretched") << "MnuWallpaperStretched"
+                               << "2"
+                               << "0";
+    QTest::newRow("tool button") << "TbnSetWallpaper"
+                                 << "0"
+                                 << "0";
+    QTest::newRow("drop-down Tiled") << "PopWallpaperTiled"
+                                     << "0"
+                                     << "1";
+    QTest::newRow("drop-down Stretched") << "PopWallpaperStrecthed"
+                                         << "2"
+                                         << "0";
+}
+
+void TestCapture::wallpaperValues() {
+    QFETCH(QString, command);
+    QFETCH(QString, style);
+    QFETCH(QString, tile);
+    load();
+    setDesktop({"/pictures/old.jpg", "10", "0"});
+    if (auto* button = form->findChild<QToolButton*>(command))
+        button->click();
+    else
+        form->findChild<QAction*>(command)->trigger();
+
+    QCOMPARE(WallpaperBitmapPath(), SystemFolder() + "/VMR Wallpaper.bmp");
+    QCOMPARE(desktop(), (DesktopValues{WallpaperBitmapPath(), style, tile}));
+    QCOMPARE(bitmap(WallpaperBitmapPath()).size(), form->flash->size());
+    QCOMPARE(backup(), (DesktopValues{"/pictures/old.jpg", "10", "0"}));
+    QVERIFY(form->flash->IsPlaying());
+    QCOMPARE(seam->calls.size(), 0);
+}
+
+void TestCapture::setTwiceThenRestore() {
+    load();
+    const DesktopValues first{"/pictures/first.jpg", "2", "0"};
+    setDesktop(first);
+    form->MnuWallpaperTiled->trigger();
+    form->MnuWallpaperStretched->trigger();
+    QCOMPARE(desktop(), (DesktopValues{WallpaperBitmapPath(), "2", "0"}));
+    QCOMPARE(backup(), first);
+
+    form->MnuWallpaperRestore->trigger();
+    QCOMPARE(desktop(), first);
+    QCOMPARE(backup(), first); // kept for another restore
+    QVERIFY(QFileInfo::exists(WallpaperBitmapPath()));
+
+    // The program's bitmap named in other letter case counts as another wallpaper.
+    setDesktop({WallpaperBitmapPath().toUpper(), "0", "1"});
+    form->MnuWallpaperCentered->trigger();
+    QCOMPARE(backup(), (DesktopValues{WallpaperBitmapPath().toUpper(), "0", "1"}));
+}
+
+void TestCapture::noDesktopWallpaperNoBackup() {
+    load();
+    setDesktop({"", "0", "0"});
+    form->MnuWallpaperCentered->trigger();
+    QCOMPARE(backup(), (DesktopValues{"", "0", "0"}));
+    form->MnuWallpaperRestore->trigger();
+    QCOMPARE(desktop(), (DesktopValues{WallpaperBitmapPath(), "0", "0"}));
+    QCOMPARE(seam->calls.size(), 0);
+}
+
+void TestCapture::wallpaperThatCannotBeWritten() {
+    load();
+    const DesktopValues before{"/pictures/old.jpg", "0", "1"};
+    setDesktop(before);
+    QVERIFY(QDir().mkpath(WallpaperBitmapPath()));
+    form->MnuWallpaperStretched->trigger();
+    QCOMPARE(seam->count("ErrorBox"), 1);
+    QVERIFY(seam->last("ErrorBox")->text.contains("VMR Wallpaper.bmp"));
+    QCOMPARE(desktop(), before);
+    QVERIFY(!ReelboxSettings::FileExists());
+    QVERIFY(form->flash->IsPlaying());
+}
+
+void TestCapture::fullScreenVariants() {
+    load();
+    setDesktop({"/pictures/old.jpg", "2", "0"});
+    const QString shot = folder + "/full.bmp";
+    seam->pathAnswers = {shot};
+    bool playsOn = false;
+    QSize playerSize;
+    seam->onShowModal = [&](QDialog* dialog) {
+        auto* window = qobject_cast<TFrmFullScreen*>(dialog);
+        dialog->show();
+        if (window) {
+            playerSize = window->FullFlash->size();
+            window->MnuSetwallpaper->trigger();
+            window->PopCapture->trigger();
+            playsOn = window->FullFlash->IsPlaying();
+        }
+        dialog->close();
+        return 0;
+    };
+    form->MnuFullScreenClick();
+    QCOMPARE(playerSize, QGuiApplication::primaryScreen()->geometry().size());
+    QVERIFY(playsOn);
+    QCOMPARE(desktop(), (DesktopValues{WallpaperBitmapPath(), "0", "0"}));
+    QCOMPARE(backup(), (DesktopValues{"/pictures/old.jpg", "2", "0"}));
+    QCOMPARE(bitmap(WallpaperBitmapPath()).size(), playerSize);
+    QCOMPARE(bitmap(shot).size(), playerSize);
+    QCOMPARE(seam->count("ErrorBox"), 0);
+}
+
+void TestCapture::gnomeApply_data() {
+    QTest::addColumn<QString>("desktopName");
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<QString>("tile");
+    QTest::addColumn<QString>("options"); // "" when gsettings is not run
+    QTest::newRow("GNOME centred") << "GNOME"
+                                   << "0"
+                                   << "0"
+                                   << "centered";
+    QTest::newRow("ubuntu:GNOME tiled") << "ubuntu:GNOME"
+                                        << "0"
+                                        << "1"
+                                        << "wallpaper";
+    QTest::newRow("GNOME stretched") << "gnome"
+                                     << "2"
+                                     << "0"
+                                     << "stretched";
+    QTest::newRow("stretch wins over tile") << "GNOME"
+                                            << "2"
+                                            << "1"
+                                            << "stretched";
+    QTest::newRow("another desktop") << "KDE"
+                                     << "0"
+                                     << "0"
+                                     << "";
+    QTest::newRow("no desktop named") << ""
+                                      << "0"
+                                      << "0"
+                                      << "";
+}
+
+// A gsettings of our own on PATH that notes its arguments.
+static QString installFakeGsettings(const TestEnvironment& env) {
+    const QString bin = env.newFolder("bin");
+    const QString log = env.root() + "/gsettings.log";
+    const QString script = bin + "/gsettings";
+    writeAll(script, QString("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '%1'\n").arg(log).toUtf8());
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", QFile::encodeName(bin) + ":" + qgetenv("PATH"));
+    return log;
+}
+
+void TestCapture::gnomeApply() {
+    QFETCH(QString, desktopName);
+    QFETCH(QString, style);
+    QFETCH(QString, tile);
+    QFETCH(QString, options);
+    const QString log = installFakeGsettings(*env);
+    qputenv("XDG_CURRENT_DESKTOP", desktopName.toUtf8());
+    ApplyDesktopWallpaper("/pictures/a b.bmp", style, tile);
+    const QByteArray expected =
+        options.isEmpty() ? QByteArray()
+                          : "set org.gnome.desktop.background picture-uri file:///pictures/a%20b.bmp\n"
+                            "set org.gnome.desktop.background picture-options " +
+                                options.toUtf8() + "\n";
+    QCOMPARE(readAll(log), expected);
+}
+
+void TestCapture::gnomeApplyThroughTheCommand() {
+    load();
+    const QString log = installFakeGsettings(*env);
+    qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+    form->MnuWallpaperTiled->trigger();
+    const QStringList lines = QString::fromUtf8(readAll(log)).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines, QStringList({"set org.gnome.desktop.background picture-uri " +
+                                     QUrl::fromLocalFile(WallpaperBitmapPath()).toString(QUrl::FullyEncoded),
+                                 "set org.gnome.desktop.background picture-options wallpaper"}));
+}
+
+QTEST_MAIN(TestCapture)
+#include "tst_capture.moc"
