@@ -1,5 +1,6 @@
 // Speed of the movie list: listing a large folder against a bare loop over the same folder, and the thumbnail
 // view of corpus-sized movies. Run by hand (see README.md).
+#include "common/Trailers.h"
 #include "platform/SystemFolders.h"
 #include "platform/widgets/ListView.h"
 #include "reelbox/MainForm.h"
@@ -22,11 +23,12 @@
 #include <functional>
 
 namespace {
-QByteArray le32(quint32 v) {
-    QByteArray bytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = char((v >> (8 * i)) & 0xff);
-    return bytes;
+// The tail a projector ends with: the marker and the movie's length.
+QByteArray projectorTail(quint32 movieLength) {
+    QByteArray tail(8, '\0');
+    PutUInt32LE(tail.data(), ProjectorMagic);
+    PutUInt32LE(tail.data() + 4, movieLength);
+    return tail;
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
@@ -37,8 +39,7 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 // 5,000 movies and 5,000 programs, every second one a projector.
 bool makeLargeFolder(const QString& folder) {
     const QByteArray movie = QByteArray("FWS\x06") + QByteArray(2000, 'm');
-    const QByteArray projector =
-        QByteArray(3000, 'p') + movie + le32(0xFA123456u) + le32(quint32(movie.size()));
+    const QByteArray projector = QByteArray(3000, 'p') + movie + projectorTail(quint32(movie.size()));
     const QByteArray program = QByteArray(5000, 'x');
     for (int i = 0; i < 5000; ++i) {
         if (!writeFile(QString("%1/movie%2.swf").arg(folder).arg(i), movie) ||
@@ -150,10 +151,14 @@ int main(int argc, char** argv) {
 
     ScanMovieFolder(large);
     form.lvw->Clear();
+    form.lvw->resize(400, 2000);
+    // Reading the counter counts too: take off what one reading of it adds.
+    const qint64 probe = bytesRead();
     const qint64 before = bytesRead();
     form.FillMovieList();
-    form.MnuViewDetailClick();
-    report("bytes read to fill 7,500 rows (movies never read)", double(bytesRead() - before), 0, "B");
+    form.lvw->grab();
+    const qint64 read = bytesRead() - before - (before - probe);
+    report("bytes read to fill and draw the rows (movies never read)", double(read), 0, "B");
 
     const QStringList movies = QDir(corpus).entryList({"*.swf"}, QDir::Files, QDir::Name);
     if (movies.isEmpty()) {

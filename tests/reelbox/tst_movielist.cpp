@@ -1,3 +1,4 @@
+#include "common/Trailers.h"
 #include "platform/ProfileFile.h"
 #include "platform/SystemFolders.h"
 #include "platform/widgets/ImageList.h"
@@ -25,15 +26,16 @@
 #include <memory>
 
 namespace {
-QByteArray le32(quint32 v) {
-    QByteArray bytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = char((v >> (8 * i)) & 0xff);
-    return bytes;
+// The tail a projector ends with: the marker and the movie's length.
+QByteArray projectorTail(quint32 movieLength) {
+    QByteArray tail(8, '\0');
+    PutUInt32LE(tail.data(), ProjectorMagic);
+    PutUInt32LE(tail.data() + 4, movieLength);
+    return tail;
 }
 
 QByteArray projector(const QByteArray& movie) {
-    return QByteArray("PROGRAM") + movie + le32(0xFA123456u) + le32(quint32(movie.size()));
+    return QByteArray("PROGRAM") + movie + projectorTail(quint32(movie.size()));
 }
 
 QStringList captions(const ListView* list) {
@@ -298,7 +300,7 @@ void TestMovieList::thumbnailsOnEmptyListChangeNothing() {
 void TestMovieList::thumbnailsDrawEachRowAndDetailsBringIconsBack() {
     const QString folder = movieFolder();
     QCOMPARE(::mkfifo(QFile::encodeName(folder + "/pipe.swf").constData(), 0600), 0);
-    QVERIFY(makeTree(folder, {{"broken.exe", QByteArray("PROG") + le32(0xFA123456u) + le32(999)}}));
+    QVERIFY(makeTree(folder, {{"broken.exe", QByteArray("PROG") + projectorTail(999)}}));
     TForm1 form;
     form.TreeDirectory->SetPath(folder);
     QCOMPARE(form.lvw->Count(), 5);
