@@ -6,9 +6,11 @@
 #include <functional>
 
 class ImageList;
+class ListItem;
 class ListView;
 class Panel;
 class QAction;
+class QColor;
 class QDialog;
 class QEvent;
 class QFrame;
@@ -254,6 +256,30 @@ public:
     void ApplySavedViewStyle();
     /// Plays the first selected row's movie.
     void lvwClick();
+    /// Gives the first selected row the highlight colour as it is drawn.
+    void lvwCustomDrawItem(const ListItem& item, QColor* brush);
+    /// Enables the view items and Sort while the list has rows.
+    void MnuViewClick();
+    void MnuLargeIconClick();
+    void MnuSmallIconClick();
+    void MnuViewListClick();
+    void MnuViewDetailClick();
+    /// Pictures of the movies' first frames, drawn by tmpFlash, as large icons.
+    void MnuViewThumbnailClick();
+    void PopLargeiconClick();
+    void PopSmalliconClick();
+    void PoplistClick();
+    void PopDetailClick();
+    void PopThumbnailClick();
+    void lvwColumnClick(int column);
+    void MnuSortNameClick();
+    void MnuSortFileSizeClick();
+    void MnuSortCreatedTimeClick();
+    void PopSortbynameClick();
+    void PopSortByfilesizeClick();
+    void PopSortByCreatedtimeClick();
+    /// Highlight colour of the first selected row (hex F0CAA6 in blue-green-red order).
+    static constexpr unsigned HighlightColour = 15780518;
 
     // Tools: converter and screensaver maker.
     void MnuExe2swfClick();

@@ -370,4 +370,28 @@ void TForm1::connectHandlers() {
     on(PopWallpaperTiled, &QAction::triggered, &TForm1::MnuWallpaperTiledClick);
     on(PopWallpaperStrecthed, &QAction::triggered, &TForm1::MnuWallpaperStretchedClick);
     on(PopWallpaperRestore, &QAction::triggered, &TForm1::MnuWallpaperRestoreClick);
+
+    // Movie list: folder change, rows, views and sorting.
+    on(TreeDirectory, &ShellTree::Change, &TForm1::TreeDirectoryChange);
+    on(lvw, &ListView::Click, &TForm1::lvwClick);
+    connectGuarded(lvw, &ListView::ColumnClick, this, [this](int column) { lvwColumnClick(column); });
+    connect(lvw, &ListView::CustomDrawItem, this,
+            [this](const ListItem& item, QColor* brush) { lvwCustomDrawItem(item, brush); });
+    on(MnuView, &QMenu::aboutToShow, &TForm1::MnuViewClick);
+    on(MnuLargeIcon, &QAction::triggered, &TForm1::MnuLargeIconClick);
+    on(MnuSmallIcon, &QAction::triggered, &TForm1::MnuSmallIconClick);
+    on(MnuViewList, &QAction::triggered, &TForm1::MnuViewListClick);
+    on(MnuViewDetail, &QAction::triggered, &TForm1::MnuViewDetailClick);
+    on(MnuViewThumbnail, &QAction::triggered, &TForm1::MnuViewThumbnailClick);
+    on(PopLargeicon, &QAction::triggered, &TForm1::PopLargeiconClick);
+    on(PopSmallicon, &QAction::triggered, &TForm1::PopSmalliconClick);
+    on(Poplist, &QAction::triggered, &TForm1::PoplistClick);
+    on(PopDetail, &QAction::triggered, &TForm1::PopDetailClick);
+    on(PopThumbnail, &QAction::triggered, &TForm1::PopThumbnailClick);
+    on(MnuSortName, &QAction::triggered, &TForm1::MnuSortNameClick);
+    on(MnuSortFileSize, &QAction::triggered, &TForm1::MnuSortFileSizeClick);
+    on(MnuSortCreatedTime, &QAction::triggered, &TForm1::MnuSortCreatedTimeClick);
+    on(PopSortbyname, &QAction::triggered, &TForm1::PopSortbynameClick);
+    on(PopSortByfilesize, &QAction::triggered, &TForm1::PopSortByfilesizeClick);
+    on(PopSortByCreatedtime, &QAction::triggered, &TForm1::PopSortByCreatedtimeClick);
 }

@@ -1,12 +1,171 @@
 #include "reelbox/MovieList.h"
 
+#include "platform/FileSystem.h"
+#include "platform/SystemFolders.h"
+#include "platform/widgets/ImageList.h"
+#include "platform/widgets/ListView.h"
+#include "player/TShockwaveFlash.h"
+#include "reelbox/flash.h"
+
+#include <QCollator>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
 QList<TswfInfo> MovieFiles;
 int MovieFileCount = 0;
 QString CurrentFolder;
 
+namespace {
+void appendMovie(const QString& path) {
+    ++MovieFileCount;
+    MovieFiles.resize(MovieFileCount + 1);
+    MovieFiles[MovieFileCount] = GetSwfInfo(path);
+}
+
+bool hasExtension(const QString& caption, QLatin1String extension) {
+    return caption.endsWith(extension, Qt::CaseInsensitive);
+}
+
+// The minutes of a "yyyy-mm-dd hh:mm" text as one number read from its fixed places; -1 for any other
+// text ("Unknown"), which so goes before every real time.
+qint64 minuteKey(const QString& text) {
+    static constexpr int kPlaces[][2] = {{0, 4}, {5, 2}, {8, 2}, {11, 2}, {14, 2}};
+    if (text.size() < 16)
+        return -1;
+    qint64 key = 0;
+    for (const auto& place : kPlaces) {
+        for (int i = place[0]; i < place[0] + place[1]; ++i) {
+            const QChar c = text.at(i);
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return -1;
+            key = key * 10 + (c.unicode() - '0');
+        }
+    }
+    return key;
+}
+
+QString columnText(const ListItem& item, int column) {
+    return column == 0 ? item.Caption() : item.SubItems().value(column - 1);
+}
+} // namespace
+
 void ScanMovieFolder(const QString& folder) {
     MovieFileCount = 0;
     CurrentFolder = folder.endsWith(QLatin1Char('/')) ? folder.chopped(1) : folder;
+    // One pass over the folder gives both groups, each in the order the system lists them.
+    QStringList swfNames, exeNames;
+    QDirIterator entries(CurrentFolder.isEmpty() ? QStringLiteral("/") : CurrentFolder,
+                         {QStringLiteral("*.swf"), QStringLiteral("*.exe")},
+                         QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        const QString name = entries.nextFileInfo().fileName();
+        (hasExtension(name, QLatin1String(".swf")) ? swfNames : exeNames).append(name);
+    }
+    for (const QString& name : std::as_const(swfNames))
+        appendMovie(RowPath(name));
+    for (const QString& name : std::as_const(exeNames)) {
+        const QString path = RowPath(name);
+        if (IsProjectorFile(path))
+            appendMovie(path);
+    }
 }
 
-QString RowPath(const QString& caption) { return CurrentFolder + QLatin1Char('/') + caption; }
+QString RowPath(const QString& caption) {
+    return CurrentFolder + QLatin1Char('/') + caption;
+}
+
+int GetSysIconIndex(const QString& path) {
+    return SystemIconIndex(path);
+}
+
+QString SizeText(qint32 sizeKB) {
+    return QString::number(sizeKB) + QLatin1String("KB");
+}
+
+bool IsProjectorCaption(const QString& caption) {
+    return hasExtension(caption, QLatin1String(".exe"));
+}
+
+QString CopyProjectorMovie(const QString& projectorPath, const QString& tempFolder) {
+    const QString movie = GetTempFileName(tempFolder, QStringLiteral("swf"));
+    if (movie.isEmpty())
+        return QString();
+    if (ExtractSwfFromProjector(projectorPath, movie))
+        return movie;
+    QFile::remove(movie);
+    return QString();
+}
+
+RowMovie PickRowMovie(const QString& caption) {
+    const QString path = RowPath(caption);
+    const QFileInfo file(path);
+    if (!file.exists() || file.isDir())
+        return {QStringLiteral("Flash movie does not exist."), QString()};
+    if (IsProjectorCaption(caption))
+        return {QString(), CopyProjectorMovie(path, TempFolder())};
+    if (!IsSwfFile(path))
+        return {QStringLiteral("This is an invalid flash file."), QString()};
+    return {QString(), path};
+}
+
+void PaintRowThumbnail(TShockwaveFlash* player, QImage& bitmap, const QString& caption,
+                       const QString& tempFolder) {
+    const QString path = RowPath(caption);
+    if (hasExtension(caption, QLatin1String(".swf"))) {
+        // A folder, FIFO or device named like a movie holds none; opening a FIFO would stall the window.
+        RegularFileFacts facts;
+        player->SetMovie(ReadRegularFileFacts(path, &facts) ? path : QStringLiteral(" "));
+    } else {
+        const QString movie = CopyProjectorMovie(path, tempFolder);
+        if (!movie.isEmpty())
+            player->SetMovie(movie);
+    }
+    player->PaintTo(bitmap);
+}
+
+int CompareListItems(const ListItem& first, const ListItem& second, const TSortInfo* info) {
+    const QString a = columnText(first, info->ColumnIndex);
+    const QString b = columnText(second, info->ColumnIndex);
+    int result = 0;
+    switch (info->Kind) {
+    case 0: {
+        static const QCollator collator = [] {
+            QCollator c;
+            c.setCaseSensitivity(Qt::CaseInsensitive);
+            return c;
+        }();
+        const int order = collator.compare(a, b);
+        result = order < 0 ? -1 : order > 0 ? 1 : 0;
+        break;
+    }
+    case 1:
+        result = SignOf(DigitsOnly(a).toDouble() - DigitsOnly(b).toDouble());
+        break;
+    case 2:
+        result = SignOf(minuteKey(a) - minuteKey(b));
+        break;
+    default:
+        break;
+    }
+    return info->Ascending ? result : -result;
+}
+
+QString DigitsOnly(const QString& text) {
+    QString digits;
+    for (const QChar c : text)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits += c;
+    return digits;
+}
+
+int SignOf(long double x) {
+    return x < 0 ? -1 : x > 0 ? 1 : 0;
+}
+
+bool NextSortAscending(int& tag) {
+    const bool ascending = tag != 1;
+    tag = ascending ? 1 : -1;
+    return ascending;
+}

@@ -20,8 +20,9 @@ SystemIcons& systemIcons() {
 int SystemIconIndex(const QString& path) {
     const QFileInfo info(path);
     static const QMimeDatabase mimes;
-    const QString kind =
-        info.isDir() ? QStringLiteral("inode/directory") : mimes.mimeTypeForFile(info).name();
+    const QString kind = info.isDir()
+                             ? QStringLiteral("inode/directory")
+                             : mimes.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension).name();
     SystemIcons& store = systemIcons();
     const auto found = store.byKind.constFind(kind);
     if (found != store.byKind.cend())

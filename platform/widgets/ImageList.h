@@ -32,4 +32,5 @@ private:
 };
 
 /// The index of the file's icon in the system icon store (one icon per kind of file), added on first use.
+/// The kind is told by the name (or a folder by the file system); the content is never read.
 int SystemIconIndex(const QString& path);

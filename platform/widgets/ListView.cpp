@@ -7,11 +7,14 @@
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStackedLayout>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
 
 namespace {
 // The views tell the list about a left-button release after they have handled it, so that a click sees the
@@ -112,8 +115,50 @@ public:
         endResetModel();
     }
 
+    // Puts the rows in the order `order` gives (new position -> old row), persistent indexes following.
+    void reorder(const QList<int>& order) {
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        QList<int> newRow(order.size());
+        QList<Row> sorted;
+        sorted.reserve(order.size());
+        for (int i = 0; i < order.size(); ++i) {
+            newRow[order[i]] = i;
+            sorted.append(std::move(rows[order[i]]));
+        }
+        rows = std::move(sorted);
+        const QModelIndexList from = persistentIndexList();
+        QModelIndexList to;
+        to.reserve(from.size());
+        for (const QModelIndex& old : from)
+            to.append(index(newRow[old.row()], old.column()));
+        changePersistentIndexList(from, to);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+
     QList<Row> rows;
     QList<Column> columns;
+
+private:
+    ListView* m_view;
+};
+
+// Paints a row in the colour the list's CustomDrawItem gives it, in place of its selection highlight.
+class RowColourDelegate : public QStyledItemDelegate {
+public:
+    explicit RowColourDelegate(ListView* view) : QStyledItemDelegate(view), m_view(view) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const QColor background = m_view->askBackground(index.row());
+        if (!background.isValid()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        painter->fillRect(option.rect, background);
+        QStyleOptionViewItem plain(option);
+        plain.state &= ~QStyle::State_Selected;
+        QStyledItemDelegate::paint(painter, plain, index);
+    }
 
 private:
     ListView* m_view;
@@ -191,6 +236,7 @@ ListView::ListView(QWidget* parent)
          {static_cast<QAbstractItemView*>(m_icons), static_cast<QAbstractItemView*>(m_report)}) {
         view->setModel(m_model);
         view->setSelectionModel(m_selection);
+        view->setItemDelegate(new RowColourDelegate(this));
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         view->viewport()->setMouseTracking(true);
@@ -406,4 +452,32 @@ bool ListView::eventFilter(QObject* watched, QEvent* event) {
         (watched == m_report->viewport() || watched == m_icons->viewport()))
         emit MouseMove();
     return QWidget::eventFilter(watched, event);
+}
+
+int ListView::ColumnTag(int column) const {
+    return m_columnTags.value(column, 0);
+}
+
+void ListView::SetColumnTag(int column, int tag) {
+    if (column < 0 || column >= m_model->columns.size())
+        return;
+    if (m_columnTags.size() <= column)
+        m_columnTags.resize(column + 1, 0);
+    m_columnTags[column] = tag;
+}
+
+void ListView::CustomSort(const CompareFunction& compare) {
+    const int count = m_model->rows.size();
+    if (count < 2 || !compare)
+        return;
+    QList<int> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return compare(Item(a), Item(b)) < 0; });
+    m_model->reorder(order);
+}
+
+QColor ListView::askBackground(int row) const {
+    QColor background;
+    emit const_cast<ListView*>(this)->CustomDrawItem(Item(row), &background);
+    return background;
 }

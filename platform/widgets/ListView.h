@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QColor>
 #include <QPersistentModelIndex>
 #include <QStringList>
 #include <QWidget>
+
+#include <functional>
 
 class ImageList;
 class ListModel;
@@ -100,7 +103,20 @@ public:
     /// The view that shows the current presentation.
     QAbstractItemView* CurrentView() const;
 
+    // Column state, custom sort and row colours.
+    /// Negative when `first` goes before `second`, 0 when they are equal, positive when it goes after.
+    using CompareFunction = std::function<int(const ListItem& first, const ListItem& second)>;
+    /// A free number per column for the program's own use (a sort direction, say); 0 until set.
+    int ColumnTag(int column) const;
+    void SetColumnTag(int column, int tag);
+    /// Orders the rows by `compare`; rows that compare equal keep their order. Each row takes its sub-items,
+    /// image, selection and item handles along.
+    void CustomSort(const CompareFunction& compare);
+
 signals:
+    /// Asked before a row is drawn: a valid colour put into `background` replaces the row's background and
+    /// its selection highlight.
+    void CustomDrawItem(const ListItem& item, QColor* background);
     /// A left click in the list, on a row or not, after the selection has followed it.
     void Click();
     void MouseMove();
@@ -128,4 +144,9 @@ private:
     ViewStyle m_style = ViewStyle::Icon;
     bool m_multiSelect = false;
     bool m_rowSelect = false;
+
+    // Column state, custom sort and row colours.
+    friend class RowColourDelegate;
+    QColor askBackground(int row) const;
+    QList<int> m_columnTags;
 };

@@ -28,6 +28,9 @@ private slots:
     void listViewSelectionSurvivesPresentation();
     void listViewClickSeesNewSelection();
     void listViewPopupOnRightClick();
+    void listViewCustomSortCarriesRows();
+    void listViewColumnTags();
+    void listViewCustomDrawColoursRow();
 
     void systemIconsShared();
 };
@@ -209,6 +212,78 @@ void TestWidgets::listViewPopupOnRightClick() {
     QApplication::sendEvent(viewport, &event);
     QTRY_VERIFY(menu.isVisible());
     menu.hide();
+}
+
+void TestWidgets::listViewCustomSortCarriesRows() {
+    ListView list;
+    list.AddColumn("File Name");
+    list.AddColumn("File Size");
+    list.SetMultiSelect(true);
+    const QStringList sizes = {"3", "1", "2", "1"};
+    for (int i = 0; i < sizes.size(); ++i) {
+        ListItem row = list.Add(QString("r%1").arg(i));
+        row.SetSubItems({sizes[i]});
+        row.SetImageIndex(100 + i);
+    }
+    ListItem r2 = list.Item(2);
+    r2.SetSelected(true);
+    list.CustomSort([](const ListItem& a, const ListItem& b) {
+        return a.SubItems().first().toInt() - b.SubItems().first().toInt();
+    });
+    QStringList order;
+    for (int i = 0; i < list.Count(); ++i) {
+        const ListItem row = list.Item(i);
+        order << row.Caption();
+        QCOMPARE(row.ImageIndex(), 100 + row.Caption().mid(1).toInt());
+    }
+    QCOMPARE(order, (QStringList{"r1", "r3", "r2", "r0"})); // equal rows keep their order
+    QCOMPARE(r2.Index(), 2);
+    QCOMPARE(r2.Caption(), QString("r2"));
+    QCOMPARE(list.SelCount(), 1);
+    QCOMPARE(list.Selected().Caption(), QString("r2"));
+    QCOMPARE(list.CurrentView()->model()->index(0, 1).data().toString(), QString("1"));
+}
+
+void TestWidgets::listViewColumnTags() {
+    ListView list;
+    list.AddColumn("File Name");
+    list.AddColumn("File Size");
+    QCOMPARE(list.ColumnTag(1), 0);
+    list.SetColumnTag(1, -1);
+    list.SetColumnTag(5, 7); // no such column
+    QCOMPARE(list.ColumnTag(1), -1);
+    QCOMPARE(list.ColumnTag(0), 0);
+    QCOMPARE(list.ColumnTag(5), 0);
+}
+
+void TestWidgets::listViewCustomDrawColoursRow() {
+    ListView list;
+    list.AddColumn("File Name", 100);
+    list.AddColumn("File Size", 100);
+    list.SetMultiSelect(true);
+    list.SetRowSelect(true);
+    list.SetViewStyle(ListView::ViewStyle::Report);
+    for (const char* name : {"a.swf", "b.swf", "c.swf"})
+        list.Add(name);
+    list.Item(1).SetSelected(true);
+    list.Item(2).SetSelected(true);
+    const QColor mark(166, 202, 240);
+    connect(&list, &ListView::CustomDrawItem, &list, [&](const ListItem& item, QColor* background) {
+        if (item.Index() == list.Selected().Index())
+            *background = mark;
+    });
+    list.resize(250, 150);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QAbstractItemView* view = list.CurrentView();
+    const QImage shot = view->viewport()->grab().toImage();
+    const auto colourAt = [&](int row) {
+        const QRect cell = view->visualRect(view->model()->index(row, 1));
+        return QColor(shot.pixel(cell.right() - 3, cell.center().y()));
+    };
+    QCOMPARE(colourAt(1), mark);
+    QVERIFY(colourAt(0) != mark);
+    QVERIFY(colourAt(2) != mark); // selected too, but not the first
 }
 
 void TestWidgets::systemIconsShared() {

@@ -323,6 +323,8 @@ void TestMainFormPlayer::controlMenuFollowsSelection() {
     const QList<QAction*> items{f.MnuPlay,        f.MnuStop,         f.MnuRewind,
                                 f.MnuStepForward, f.MnuStepBackward, f.MnuFullScreen,
                                 f.MnuFitWindow,   f.MnuZoomIn,       f.MnuZoomOut};
+    QCOMPARE(f.lvw->Selected().Caption(), QString("m.swf")); // the start selects the movie's row
+    f.lvw->ClearSelection();
     emit f.MnuControl->aboutToShow();
     for (QAction* item : items)
         QVERIFY2(!item->isEnabled(), qPrintable(item->objectName()));
