@@ -255,6 +255,11 @@ public:
     /// Plays the first selected row's movie.
     void lvwClick();
 
+    // Downloader.
+    void MnuDownloadClick();
+    /// Shows the folder a download went into and plays the first movie listed there.
+    void ShowDownloadFolder(const QString& folder);
+
     /// The application message filter: keeps the right mouse button away from the player and opens
     /// FlashPop instead. Returns true when the event is handled.
     bool AppMessage(QObject* receiver, QEvent* event);

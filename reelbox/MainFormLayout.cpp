@@ -342,4 +342,6 @@ void TForm1::connectHandlers() {
     on(Panel4, &Panel::Resize, &TForm1::Panel4Resize);
     on(TrbSound, &TrackBar::Change, &TForm1::TrbSoundChange);
     on(TimerProgress, &QTimer::timeout, &TForm1::TimerProgressTimer);
+
+    on(MnuDownload, &QAction::triggered, &TForm1::MnuDownloadClick);
 }

@@ -34,6 +34,9 @@ public:
     void SetSubItems(const QStringList& subItems);
     int ImageIndex() const;
     void SetImageIndex(int index);
+    /// The row's check box (shown when the list has check boxes).
+    bool Checked() const;
+    void SetChecked(bool checked);
     bool Selected() const;
     void SetSelected(bool selected);
     /// Scrolls the row into view.
@@ -86,6 +89,9 @@ public:
     void SetMultiSelect(bool on);
     bool RowSelect() const { return m_rowSelect; }
     void SetRowSelect(bool on);
+    bool CheckBoxes() const { return m_checkBoxes; }
+    /// Shows a check box before each row's caption, which the user may toggle.
+    void SetCheckBoxes(bool on);
     bool GridLines() const;
     void SetGridLines(bool on);
     /// The menu opened by a right click; nullptr for none. The list does not own it.
@@ -128,4 +134,5 @@ private:
     ViewStyle m_style = ViewStyle::Icon;
     bool m_multiSelect = false;
     bool m_rowSelect = false;
+    bool m_checkBoxes = false;
 };
