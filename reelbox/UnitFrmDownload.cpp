@@ -46,12 +46,11 @@ bool DownloadMovie(HttpClient& http, const QString& url, const QString& path) {
     ReplacingFile file(path);
     if (!file.open())
         throw AppError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.file().errorString()));
-    // A new file keeps what had arrived; an old one is not given up for a failed fetch.
+    // A new file keeps what had arrived; an old one is not given up for a failed fetch. A cancelled fetch
+    // leaves nothing behind.
     try {
         http.Get(url, file.file());
     } catch (const HttpAborted&) {
-        if (!existed)
-            file.commit();
         throw;
     } catch (const HttpError&) {
         if (!existed)

@@ -23,7 +23,7 @@ constexpr qint64 MaxPageBytes = qint64(64) << 20;
 
 /// Fetches `url` into the file at `path`, replacing a file of that name only when the fetch succeeds; a
 /// failed fetch of a new name leaves what had arrived. False when the fetch failed. Raises AppError when
-/// the file cannot be created, HttpAborted when the transfer was aborted.
+/// the file cannot be created, HttpAborted (leaving the folder as it was) when the transfer was aborted.
 bool DownloadMovie(HttpClient& http, const QString& url, const QString& path);
 /// The name a row's movie is saved under in its folder; raises AppError for a name that would leave it.
 QString SaveFileName(const QString& caption);

@@ -72,6 +72,7 @@ private slots:
     void fileNamesStayInTheFolder_data();
     void fileNamesStayInTheFolder();
     void slowMovieShowsProgressAndIgnoresCommands();
+    void closingMidTransferAborts_data();
     void closingMidTransferAborts();
     void mainWindowShowsTheFolder_data();
     void mainWindowShowsTheFolder();
@@ -81,6 +82,8 @@ private:
     // Serves /dir/page.html linking to the named movies, each served at /dir/<name>.
     void servePage(const QByteArray& path, const QByteArrayList& movies);
     void go(const QString& typed);
+    // Serves /p.html linking to slow.swf, which trickles in `chunk` bytes every 20 ms, and next.swf.
+    QByteArray serveSlowMovie(int bytes, int chunk);
 
     std::unique_ptr<TestEnvironment> env;
     std::unique_ptr<ScriptedUi> seam;
@@ -123,6 +126,16 @@ void TestDownload::servePage(const QByteArray& path, const QByteArrayList& movie
 void TestDownload::go(const QString& typed) {
     dialog->EdtURL->setText(typed);
     dialog->BtnGo->click();
+}
+
+QByteArray TestDownload::serveSlowMovie(int bytes, int chunk) {
+    servePage("/p.html", {"slow.swf", "next.swf"});
+    HttpRoute slow{200, "OK", QByteArray(bytes, 'S')};
+    slow.chunkBytes = chunk;
+    slow.chunkDelayMs = 20;
+    server->route("/slow.swf", slow);
+    server->route("/next.swf", {200, "OK", movieB});
+    return slow.body;
 }
 
 void TestDownload::startState() {
@@ -394,12 +407,7 @@ void TestDownload::fileNamesStayInTheFolder() {
 }
 
 void TestDownload::slowMovieShowsProgressAndIgnoresCommands() {
-    servePage("/p.html", {"slow.swf", "next.swf"});
-    HttpRoute slow{200, "OK", QByteArray(40 * 1024, 'S')};
-    slow.chunkBytes = 2048;
-    slow.chunkDelayMs = 20;
-    server->route("/slow.swf", slow);
-    server->route("/next.swf", {200, "OK", movieB});
+    const QByteArray slowMovie = serveSlowMovie(40 * 1024, 2048);
     TFrmDownload& form = openDialog();
     go(server->url("/p.html"));
     form.EdtDirectory->setText(env->newFolder("out"));
@@ -424,22 +432,25 @@ void TestDownload::slowMovieShowsProgressAndIgnoresCommands() {
     QVERIFY2(seenValue > 0 && seenValue < seenMaximum, qPrintable(QString::number(seenValue)));
     QCOMPARE(selectedRow, 0);
     QCOMPARE(form.ProgressBar1->value(), 0);
-    QCOMPARE(readAll(env->root() + "/out/slow.swf"), slow.body);
+    QCOMPARE(readAll(env->root() + "/out/slow.swf"), slowMovie);
     QCOMPARE(readAll(env->root() + "/out/next.swf"), movieB);
     QCOMPARE(requestedPaths(*server).count("/p.html"), 1);
     QCOMPARE(seam->count("BrowseForFolder"), 0);
     QCOMPARE(form.result(), int(QDialog::Accepted));
 }
 
+void TestDownload::closingMidTransferAborts_data() {
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("old file kept") << true;
+    QTest::newRow("no new file left") << false;
+}
+
 void TestDownload::closingMidTransferAborts() {
-    servePage("/p.html", {"slow.swf", "next.swf"});
-    HttpRoute slow{200, "OK", QByteArray(1024 * 1024, 'S')};
-    slow.chunkBytes = 1024;
-    slow.chunkDelayMs = 20;
-    server->route("/slow.swf", slow);
-    server->route("/next.swf", {200, "OK", movieB});
+    QFETCH(bool, existing);
+    serveSlowMovie(1024 * 1024, 1024);
     const QString folder = env->newFolder("out");
-    QVERIFY(writeAll(folder + "/slow.swf", movieA));
+    if (existing)
+        QVERIFY(writeAll(folder + "/slow.swf", movieA));
     TFrmDownload& form = openDialog();
     go(server->url("/p.html"));
     form.EdtDirectory->setText(folder);
@@ -457,9 +468,11 @@ void TestDownload::closingMidTransferAborts() {
     QVERIFY(!form.isVisible());
     QCOMPARE(form.result(), int(QDialog::Rejected));
     QVERIFY(LastDownloadFolder.isEmpty());
-    QCOMPARE(readAll(folder + "/slow.swf"), movieA);
     QVERIFY(!requestedPaths(*server).contains("/next.swf"));
-    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"slow.swf"});
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+             existing ? QStringList{"slow.swf"} : QStringList{});
+    if (existing)
+        QCOMPARE(readAll(folder + "/slow.swf"), movieA);
     QCOMPARE(seam->count("ErrorBox"), 0);
 }
 

@@ -2,17 +2,15 @@
 
 #include <QTest>
 
+#include <functional>
+
 class TestSwfLinks : public QObject {
     Q_OBJECT
 private slots:
     void resolve_data();
     void resolve();
-    void parentUrl_data();
-    void parentUrl();
-    void urlFileName_data();
-    void urlFileName();
-    void pageAddress_data();
-    void pageAddress();
+    void addresses_data();
+    void addresses();
     void scan_data();
     void scan();
     void repeatsRemoved();
@@ -64,69 +62,53 @@ void TestSwfLinks::resolve() {
     QCOMPARE(ResolveSwfLink(page, link), stored);
 }
 
-void TestSwfLinks::parentUrl_data() {
+void TestSwfLinks::addresses_data() {
+    QTest::addColumn<int>("function");
     QTest::addColumn<QString>("address");
-    QTest::addColumn<QString>("parent");
-    QTest::newRow("page") << "http://host/dir/page.html"
-                          << "http://host/dir";
-    QTest::newRow("folder with slash") << "http://host/dir/"
-                                       << "http://host/dir";
-    QTest::newRow("folder") << "http://host/dir"
-                            << "http://host";
-    QTest::newRow("host") << "http://host"
-                          << "";
-    QTest::newRow("empty") << ""
-                           << "";
-    QTest::newRow("only the final slash goes") << "http://host/"
-                                               << "http://host";
-    QTest::newRow("no scheme") << "a/b"
-                               << "a";
-    QTest::newRow("slash first, no scheme") << "/b"
-                                            << "";
-}
-
-void TestSwfLinks::parentUrl() {
-    QFETCH(QString, address);
-    QFETCH(QString, parent);
-    QCOMPARE(ParentUrl(address), parent);
-}
-
-void TestSwfLinks::urlFileName_data() {
-    QTest::addColumn<QString>("address");
-    QTest::addColumn<QString>("name");
-    QTest::newRow("address") << "http://host/a/b.swf"
-                             << "b.swf";
-    QTest::newRow("bare name") << "b.swf"
-                               << "b.swf";
-    QTest::newRow("folder") << "http://host/a/"
-                            << "";
-    QTest::newRow("query stays") << "http://host/get?f=a.swf"
-                                 << "get?f=a.swf";
-}
-
-void TestSwfLinks::urlFileName() {
-    QFETCH(QString, address);
-    QFETCH(QString, name);
-    QCOMPARE(UrlFileName(address), name);
-}
-
-void TestSwfLinks::pageAddress_data() {
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("address");
-    QTest::newRow("scheme put in front") << "host/page.html"
+    QTest::addColumn<QString>("result");
+    // ParentUrl
+    QTest::newRow("parent of a page") << 0 << "http://host/dir/page.html"
+                                      << "http://host/dir";
+    QTest::newRow("parent of a folder with slash") << 0 << "http://host/dir/"
+                                                   << "http://host/dir";
+    QTest::newRow("parent of a folder") << 0 << "http://host/dir"
+                                        << "http://host";
+    QTest::newRow("parent of a host") << 0 << "http://host"
+                                      << "";
+    QTest::newRow("parent of nothing") << 0 << ""
+                                       << "";
+    QTest::newRow("parent: only the final slash goes") << 0 << "http://host/"
+                                                       << "http://host";
+    QTest::newRow("parent without scheme") << 0 << "a/b"
+                                           << "a";
+    QTest::newRow("parent: slash first, no scheme") << 0 << "/b"
+                                                    << "";
+    // UrlFileName
+    QTest::newRow("name of an address") << 1 << "http://host/a/b.swf"
+                                        << "b.swf";
+    QTest::newRow("name of a bare name") << 1 << "b.swf"
+                                         << "b.swf";
+    QTest::newRow("name of a folder") << 1 << "http://host/a/"
+                                      << "";
+    QTest::newRow("name keeps the query") << 1 << "http://host/get?f=a.swf"
+                                          << "get?f=a.swf";
+    // The typed page address
+    QTest::newRow("scheme put in front") << 2 << "host/page.html"
                                          << "http://host/page.html";
-    QTest::newRow("capital scheme kept") << "HTTP://host/"
+    QTest::newRow("capital scheme kept") << 2 << "HTTP://host/"
                                          << "HTTP://host/";
-    QTest::newRow("https gets another in front") << "https://host/"
+    QTest::newRow("https gets another in front") << 2 << "https://host/"
                                                  << "http://https://host/";
-    QTest::newRow("blanks and control characters trimmed") << " \t\x01host/\r\n"
+    QTest::newRow("blanks and control characters trimmed") << 2 << " \t\x01host/\r\n"
                                                            << "http://host/";
 }
 
-void TestSwfLinks::pageAddress() {
-    QFETCH(QString, typed);
+void TestSwfLinks::addresses() {
+    QFETCH(int, function);
     QFETCH(QString, address);
-    QCOMPARE(PageAddress(typed), address);
+    QFETCH(QString, result);
+    const std::function<QString(const QString&)> functions[] = {ParentUrl, UrlFileName, PageAddress};
+    QCOMPARE(functions[function](address), result);
 }
 
 void TestSwfLinks::scan_data() {
