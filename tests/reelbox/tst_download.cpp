@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,6 +68,7 @@ private slots:
     void goWithoutMoviesKeepsTheList();
     void selectAllCycle();
     void downloadWritesCheckedMoviesInOrder();
+    void largeMovieArrivesWhole();
     void failedMovieKeepsAnOldFileAndLeavesANewOne();
     void uncreatableFileEndsTheDownload();
     void fileNamesStayInTheFolder_data();
@@ -329,6 +331,32 @@ void TestDownload::downloadWritesCheckedMoviesInOrder() {
     QCOMPARE(form.result(), int(QDialog::Accepted));
     QVERIFY(!form.isVisible());
     QCOMPARE(seam->count("ErrorBox"), 0);
+}
+
+void TestDownload::largeMovieArrivesWhole() {
+    const QString source = env->root() + "/large.swf";
+    QByteArray block(1 << 20, '\0');
+    for (qsizetype i = 0; i < block.size(); ++i)
+        block[i] = char(i % 251);
+    {
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 48; ++i)
+            QVERIFY(file.write(block) == block.size());
+    }
+    servePage("/p.html", {"large.swf"});
+    HttpRoute large;
+    large.file = source;
+    server->route("/large.swf", large);
+    TFrmDownload& form = openDialog();
+    go(server->url("/p.html"));
+    const QString folder = env->newFolder("out");
+    form.EdtDirectory->setText(folder);
+    form.BtnSelectAll->click();
+    form.BtnDownload->click();
+    QCOMPARE(QFileInfo(folder + "/large.swf").size(), QFileInfo(source).size());
+    QVERIFY(readAll(folder + "/large.swf") == readAll(source));
+    QCOMPARE(LastDownloadFolder, folder);
 }
 
 void TestDownload::failedMovieKeepsAnOldFileAndLeavesANewOne() {
