@@ -45,7 +45,7 @@ bool DownloadMovie(HttpClient& http, const QString& url, const QString& path) {
     const bool existed = target.exists() || target.isSymLink();
     ReplacingFile file(path);
     if (!file.open())
-        throw AppError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.file().errorString()));
+        throw AppError(QStringLiteral("Cannot create file \"%1\".").arg(path));
     // A new file keeps what had arrived; an old one is not given up for a failed fetch. A cancelled fetch
     // leaves nothing behind.
     try {
