@@ -309,6 +309,11 @@ public:
     /// Takes AppMessage off the application, while another window's filter is in force.
     void RemoveAppMessage();
 
+    // Downloader.
+    void MnuDownloadClick();
+    /// Shows the folder a download went into and plays the first movie listed there.
+    void ShowDownloadFolder(const QString& folder);
+
     /// The application message filter: keeps the right mouse button away from the player and opens
     /// FlashPop instead. Returns true when the event is handled.
     bool AppMessage(QObject* receiver, QEvent* event);

@@ -394,4 +394,6 @@ void TForm1::connectHandlers() {
     on(PopSortbyname, &QAction::triggered, &TForm1::PopSortbynameClick);
     on(PopSortByfilesize, &QAction::triggered, &TForm1::PopSortByfilesizeClick);
     on(PopSortByCreatedtime, &QAction::triggered, &TForm1::PopSortByCreatedtimeClick);
+
+    on(MnuDownload, &QAction::triggered, &TForm1::MnuDownloadClick);
 }

@@ -4,13 +4,17 @@
 
 #include "platform/UiSeam.h"
 #include "platform/widgets/ListView.h"
+#include "platform/widgets/ShellTree.h"
 #include "player/TShockwaveFlash.h"
 #include "reelbox/CaptureWallpaper.h"
 #include "reelbox/MovieList.h"
+#include "reelbox/SwfLinks.h"
 #include "reelbox/UnitConvert.h"
+#include "reelbox/UnitFrmDownload.h"
 #include "reelbox/UnitFullScreen.h"
 #include "reelbox/UnitOpenFile.h"
 #include "reelbox/UnitScreensaver.h"
+#include "reelbox/flash.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -137,4 +141,33 @@ void TForm1::PopScreensaverMakerClick() {
     const auto form = std::make_unique<TFrmScreensaver>(this);
     form->Edtfilename->setText(RowPath(row.Caption()));
     ui().ShowModal(form.get());
+}
+
+void TForm1::MnuDownloadClick() {
+    ShowDialogPaused([](QWidget* owner) { return new TFrmDownload(owner); });
+    if (!LastDownloadFolder.isEmpty())
+        ShowDownloadFolder(LastDownloadFolder);
+}
+
+void TForm1::ShowDownloadFolder(const QString& folder) {
+    const QString shown = TreeDirectory->Path();
+    // Setting the tree to the folder it shows lists nothing, so list it here.
+    if (shown == folder || shown == folder + u'/') {
+        ResetToNoMovie();
+        if (!TrimBlanks(shown).isEmpty())
+            ScanMovieFolder(shown);
+        FillMovieList();
+        ApplySavedViewStyle();
+    }
+    TreeDirectory->SetPath(folder);
+    if (lvw->Count() == 0)
+        return;
+    ListItem first = lvw->Item(0);
+    lvw->ClearSelection();
+    first.SetSelected(true);
+    flash->SetMovie(folder + u'/' + first.Caption());
+    LastTrackPos = 0;
+    LblFilename->setText(first.Caption());
+    LblProgress->setText(ProgressText());
+    ResetPlayerControls();
 }

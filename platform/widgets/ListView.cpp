@@ -38,6 +38,7 @@ public:
         QString caption;
         QStringList subItems;
         int imageIndex = -1;
+        bool checked = false;
     };
     struct Column {
         QString caption;
@@ -66,7 +67,17 @@ public:
             if (images && row.imageIndex >= 0)
                 return images->Icon(row.imageIndex);
         }
+        if (role == Qt::CheckStateRole && index.column() == 0 && m_view->m_checkBoxes)
+            return row.checked ? Qt::Checked : Qt::Unchecked;
         return QVariant();
+    }
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        if (role != Qt::CheckStateRole || !index.isValid() || index.row() >= rows.size())
+            return false;
+        rows[index.row()].checked = value.toInt() == Qt::Checked;
+        rowChanged(index.row());
+        return true;
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
@@ -76,7 +87,10 @@ public:
     }
 
     Qt::ItemFlags flags(const QModelIndex& index) const override {
-        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+        if (!index.isValid())
+            return Qt::NoItemFlags;
+        const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        return m_view->m_checkBoxes && index.column() == 0 ? flags | Qt::ItemIsUserCheckable : flags;
     }
 
     void rowChanged(int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); }
@@ -98,7 +112,7 @@ public:
 
     int addRow(const QString& caption) {
         beginInsertRows(QModelIndex(), rows.size(), rows.size());
-        rows.append({caption, {}, -1});
+        rows.append({caption, {}, -1, false});
         endInsertRows();
         return rows.size() - 1;
     }
@@ -205,6 +219,15 @@ void ListItem::SetImageIndex(int index) {
     model()->rowChanged(m_index.row());
 }
 
+bool ListItem::Checked() const {
+    return !IsNull() && model()->rows.at(m_index.row()).checked;
+}
+
+void ListItem::SetChecked(bool checked) {
+    if (!IsNull())
+        model()->setData(QModelIndex(m_index), checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+}
+
 bool ListItem::Selected() const {
     return !IsNull() && m_view->m_selection->isSelected(m_index.sibling(m_index.row(), 0));
 }
@@ -290,6 +313,11 @@ int ListView::ColumnWidth(int column) const {
 void ListView::SetColumnWidth(int column, int width) {
     if (column >= 0 && column < m_model->columns.size())
         m_report->setColumnWidth(column, std::max(0, width));
+}
+
+void ListView::SetCheckBoxes(bool on) {
+    m_checkBoxes = on;
+    m_model->allChanged();
 }
 
 int ListView::Count() const {

@@ -37,6 +37,9 @@ public:
     void SetSubItems(const QStringList& subItems);
     int ImageIndex() const;
     void SetImageIndex(int index);
+    /// The row's check box (shown when the list has check boxes).
+    bool Checked() const;
+    void SetChecked(bool checked);
     bool Selected() const;
     void SetSelected(bool selected);
     /// Scrolls the row into view.
@@ -89,6 +92,9 @@ public:
     void SetMultiSelect(bool on);
     bool RowSelect() const { return m_rowSelect; }
     void SetRowSelect(bool on);
+    bool CheckBoxes() const { return m_checkBoxes; }
+    /// Shows a check box before each row's caption, which the user may toggle.
+    void SetCheckBoxes(bool on);
     bool GridLines() const;
     void SetGridLines(bool on);
     /// The menu opened by a right click; nullptr for none. The list does not own it.
@@ -149,4 +155,5 @@ private:
     friend class RowColourDelegate;
     QColor askBackground(int row) const;
     QList<int> m_columnTags;
+    bool m_checkBoxes = false;
 };

@@ -1,0 +1,99 @@
+// Downloading a large movie from a server on 127.0.0.1 against curl fetching the same file in the same run,
+// and how far the process's memory grows during our download.
+// Goals: at least 0.7x the throughput of curl; the peak resident size grows by at most a few MiB.
+//   bench_download [folder] [MiB]   (default: the temporary folder, 200)
+#include "platform/HttpClient.h"
+#include "reelbox/UnitFrmDownload.h"
+#include "tests/reelbox/HttpTestServer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kGoalRatio = 0.7;
+constexpr long kMemorySlackKiB = 8 * 1024;
+
+double bestTime(const std::function<bool()>& work, int runs = 3) {
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        const auto t = Clock::now();
+        if (!work()) {
+            std::fprintf(stderr, "run failed\n");
+            std::exit(1);
+        }
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - t).count());
+    }
+    return best;
+}
+
+// The peak resident size of this process so far, in KiB.
+long peakRssKiB() {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    QTemporaryDir temp(args.size() > 1 ? args[1] + "/bench_download-XXXXXX"
+                                       : QDir::tempPath() + "/bench_download-XXXXXX");
+    const qint64 mib = args.size() > 2 ? args[2].toLongLong() : 200;
+    const QString source = temp.filePath("source.swf");
+    {
+        QFile file(source);
+        if (!file.open(QIODevice::WriteOnly)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(source));
+            return 1;
+        }
+        QByteArray block(1 << 20, '\0');
+        for (qsizetype i = 0; i < block.size(); ++i)
+            block[i] = char(i * 7);
+        for (qint64 i = 0; i < mib; ++i)
+            file.write(block);
+    }
+    HttpTestServer server;
+    HttpRoute route;
+    route.file = source;
+    server.route("/movie.swf", route);
+    const QString url = server.url("/movie.swf");
+    const QString curlOut = temp.filePath("curl.swf");
+    const QString ourOut = temp.filePath("ours.swf");
+
+    const double curl = bestTime([&] {
+        return QProcess::execute("curl", {"-s", "-f", "-o", curlOut, url}) == 0 &&
+               QFile(curlOut).size() == mib << 20;
+    });
+    HttpClient http;
+    DownloadMovie(http, url, ourOut); // warm up: connections, allocator
+    const long before = peakRssKiB();
+    const double ours =
+        bestTime([&] { return DownloadMovie(http, url, ourOut) && QFile(ourOut).size() == mib << 20; });
+    const long growth = peakRssKiB() - before;
+
+    const double ratio = curl / ours;
+    std::printf(
+        "download %lld MiB          %8.3f s (%7.1f MiB/s)   curl %8.3f s (%7.1f MiB/s)   %5.2fx  %s\n",
+        static_cast<long long>(mib), ours, mib / ours, curl, mib / curl, ratio,
+        ratio >= kGoalRatio ? "ok" : "BELOW GOAL");
+    std::printf("peak memory growth        %8ld KiB   goal at most %ld KiB  %s\n", growth, kMemorySlackKiB,
+                growth <= kMemorySlackKiB ? "ok" : "ABOVE GOAL");
+    return 0;
+}

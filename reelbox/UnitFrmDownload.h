@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+class HttpClient;
+class ListView;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+/// Address of the fetched page: the base of every relative link.
+extern QString PageUrl;
+/// The links found, in page order; entries 0 to SwfLinkCount - 1 are valid.
+extern QStringList SwfLinks;
+extern int SwfLinkCount;
+
+/// The largest web page the dialog reads into memory.
+constexpr qint64 MaxPageBytes = qint64(64) << 20;
+
+/// Fetches `url` into the file at `path`, replacing a file of that name only when the fetch succeeds; a
+/// failed fetch of a new name leaves what had arrived. False when the fetch failed. Raises AppError when
+/// the file cannot be created, HttpAborted (leaving the folder as it was) when the transfer was aborted.
+bool DownloadMovie(HttpClient& http, const QString& url, const QString& path);
+/// The name a row's movie is saved under in its folder; raises AppError for a name that would leave it.
+QString SaveFileName(const QString& caption);
+
+/// The Download dialog: fetches a web page, lists the movies it links to, and downloads the checked ones.
+class TFrmDownload : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmDownload(QWidget* owner);
+    ~TFrmDownload() override;
+
+    QLabel* Label1;
+    QLineEdit* EdtURL;
+    QPushButton* BtnGo;
+    ListView* Lvw;
+    QLabel* Label2;
+    QLineEdit* EdtDirectory;
+    QPushButton* BtnSelectFolder;
+    QPushButton* BtnDownload;
+    QPushButton* BtnSelectAll;
+    QPushButton* BtnExit;
+    QProgressBar* ProgressBar1;
+    HttpClient* IdHTTP1;
+
+    void FormCreate();
+    void BtnGoClick();
+    /// Enter acts as Go; other keys do nothing.
+    void EdtURLKeyDown(int key);
+    void BtnDownloadClick();
+    void BtnSelectAllClick();
+    void BtnSelectFolderClick();
+    void BtnExitClick();
+    void IdHTTP1WorkBegin(qint64 expected);
+    void IdHTTP1Work(qint64 done);
+    void IdHTTP1WorkEnd();
+
+    /// Appends the links of a page's text to SwfLinks.
+    void ScanSwfLinks(const QByteArray& text);
+    /// True while a page or a movie is being fetched.
+    bool Transferring() const { return m_transferring; }
+
+    /// Closing while a transfer runs aborts it; the dialog closes once the handler has returned.
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class Transfer;
+    void createComponents();
+
+    bool m_transferring = false;
+    bool m_closeRequested = false;
+    int m_progressShift = 0; // the bar counts bytes >> shift, so that sizes past 2 GiB fit
+};
+
+/// The dialog while the main window shows it.
+extern TFrmDownload* FrmDownload;

@@ -1,0 +1,152 @@
+#include "reelbox/SwfLinks.h"
+
+#include <QTest>
+
+#include <functional>
+
+class TestSwfLinks : public QObject {
+    Q_OBJECT
+private slots:
+    void resolve_data();
+    void resolve();
+    void addresses_data();
+    void addresses();
+    void scan_data();
+    void scan();
+    void repeatsRemoved();
+};
+
+void TestSwfLinks::resolve_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("stored");
+    const QString page = "http://host/dir/page.html";
+    QTest::newRow("beside the page") << page << "movie.swf"
+                                     << "http://host/dir/movie.swf";
+    QTest::newRow("one up is the page's folder") << page << "../movie.swf"
+                                                 << "http://host/dir/movie.swf";
+    QTest::newRow("two up") << page << "../../movie.swf"
+                            << "http://host/movie.swf";
+    QTest::newRow("leading slash joins the folder") << page << "/movie.swf"
+                                                    << "http://host/dir/movie.swf";
+    QTest::newRow("above the host") << "http://host/page.html"
+                                    << "../../movie.swf"
+                                    << "/movie.swf";
+    QTest::newRow("folder without slash") << "http://host/dir"
+                                          << "a/movie.swf"
+                                          << "http://host/dir/a/movie.swf";
+    QTest::newRow("folder with slash") << "http://host/dir/"
+                                       << "movie.swf"
+                                       << "http://host/dir/movie.swf";
+    QTest::newRow("host only") << "http://host"
+                               << "movie.swf"
+                               << "http://host/movie.swf";
+    QTest::newRow("page with a query") << "http://host/list.php?id=3"
+                                       << "movie.swf"
+                                       << "http://host/list.php?id=3/movie.swf";
+    QTest::newRow("capital suffix counts as a folder") << "http://host/dir/PAGE.HTM"
+                                                       << "m.swf"
+                                                       << "http://host/dir/PAGE.HTM/m.swf";
+    QTest::newRow("https is absolute") << page << "https://cdn/movie.swf"
+                                       << "https://cdn/movie.swf";
+    QTest::newRow("HTTPS is absolute") << page << "HTTPS://cdn/Movie.swf"
+                                       << "HTTPS://cdn/Movie.swf";
+    QTest::newRow("HTTP keeps its capitals") << page << "HTTP://other/X.swf"
+                                             << "HTTP://other/X.swf";
+}
+
+void TestSwfLinks::resolve() {
+    QFETCH(QString, page);
+    QFETCH(QString, link);
+    QFETCH(QString, stored);
+    QCOMPARE(ResolveSwfLink(page, link), stored);
+}
+
+void TestSwfLinks::addresses_data() {
+    QTest::addColumn<int>("function");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("result");
+    // ParentUrl
+    QTest::newRow("parent of a page") << 0 << "http://host/dir/page.html"
+                                      << "http://host/dir";
+    QTest::newRow("parent of a folder with slash") << 0 << "http://host/dir/"
+                                                   << "http://host/dir";
+    QTest::newRow("parent of a folder") << 0 << "http://host/dir"
+                                        << "http://host";
+    QTest::newRow("parent of a host") << 0 << "http://host"
+                                      << "";
+    QTest::newRow("parent of nothing") << 0 << ""
+                                       << "";
+    QTest::newRow("parent: only the final slash goes") << 0 << "http://host/"
+                                                       << "http://host";
+    QTest::newRow("parent without scheme") << 0 << "a/b"
+                                           << "a";
+    QTest::newRow("parent: slash first, no scheme") << 0 << "/b"
+                                                    << "";
+    // UrlFileName
+    QTest::newRow("name of an address") << 1 << "http://host/a/b.swf"
+                                        << "b.swf";
+    QTest::newRow("name of a bare name") << 1 << "b.swf"
+                                         << "b.swf";
+    QTest::newRow("name of a folder") << 1 << "http://host/a/"
+                                      << "";
+    QTest::newRow("name keeps the query") << 1 << "http://host/get?f=a.swf"
+                                          << "get?f=a.swf";
+    // The typed page address
+    QTest::newRow("scheme put in front") << 2 << "host/page.html"
+                                         << "http://host/page.html";
+    QTest::newRow("capital scheme kept") << 2 << "HTTP://host/"
+                                         << "HTTP://host/";
+    QTest::newRow("https gets another in front") << 2 << "https://host/"
+                                                 << "http://https://host/";
+    QTest::newRow("blanks and control characters trimmed") << 2 << " \t\x01host/\r\n"
+                                                           << "http://host/";
+}
+
+void TestSwfLinks::addresses() {
+    QFETCH(int, function);
+    QFETCH(QString, address);
+    QFETCH(QString, result);
+    const std::function<QString(const QString&)> functions[] = {ParentUrl, UrlFileName, PageAddress};
+    QCOMPARE(functions[function](address), result);
+}
+
+void TestSwfLinks::scan_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("links");
+    const QString dir = "http://host/dir/";
+    QTest::newRow("embed src") << QByteArray(R"(<embed src="movies/a.swf" width="400">)")
+                               << QStringList{dir + "movies/a.swf"};
+    QTest::newRow("param without quotes")
+        << QByteArray(R"(<param name=movie value=a.swf>)") << QStringList{dir + "a.swf"};
+    QTest::newRow("param then embed, in page order")
+        << QByteArray(R"(<param name="movie" value="a.swf"><embed src='b.swf'><embed src="a.swf">)")
+        << QStringList{dir + "a.swf", dir + "b.swf", dir + "a.swf"};
+    QTest::newRow("link text stops the scan")
+        << QByteArray(R"(<a href="x.html">see b.swf</a><embed src="c.swf">)") << QStringList{};
+    QTest::newRow("capital suffixes not found")
+        << QByteArray(R"(<embed src="A.SWF"><embed src="a.Swf">)") << QStringList{};
+    QTest::newRow("query dropped") << QByteArray(R"(<embed src="a.swf?v=2">)") << QStringList{dir + "a.swf"};
+    QTest::newRow("absolute kept") << QByteArray(R"(<embed src="HTTP://other/x.swf">)")
+                                   << QStringList{"HTTP://other/x.swf"};
+    QTest::newRow("no delimiter at the start")
+        << QByteArray("a.swf b.swf \"c.swf") << QStringList{dir + "c.swf"};
+    QTest::newRow("no delimiter after a link")
+        << QByteArray("src=\"a.swf b.swf") << QStringList{dir + "a.swf"};
+    QTest::newRow("delimiter right before") << QByteArray("=.swf") << QStringList{dir + ".swf"};
+    QTest::newRow("nothing") << QByteArray("<html></html>") << QStringList{};
+}
+
+void TestSwfLinks::scan() {
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, links);
+    QCOMPARE(FindSwfLinks(text, "http://host/dir/index.html"), links);
+}
+
+void TestSwfLinks::repeatsRemoved() {
+    QCOMPARE(WithoutRepeatedLinks({"A", "B", "A", "B", "A"}), (QStringList{"A", "B"}));
+    QCOMPARE(WithoutRepeatedLinks({"b", "a", "B", "a"}), (QStringList{"b", "a", "B"}));
+}
+
+QTEST_APPLESS_MAIN(TestSwfLinks)
+#include "tst_swflinks.moc"
