@@ -5,8 +5,6 @@
 #include "platform/widgets/ImageList.h"
 #include "platform/widgets/ListView.h"
 #include "platform/widgets/ShellTree.h"
-#include "platform/widgets/TImage.h"
-#include "platform/widgets/TrackBar.h"
 #include "player/TShockwaveFlash.h"
 #include "reelbox/ReelboxSettings.h"
 
