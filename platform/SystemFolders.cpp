@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -53,10 +54,28 @@ QString SystemFolder() {
     return folder;
 }
 
-QString AppFolder() {
+QString ProgramFolder() {
     if (!g_appFolderOverride.isEmpty())
         return withSlash(g_appFolderOverride);
     return withSlash(QCoreApplication::applicationDirPath());
+}
+
+QString AppFolderFor(const QString& programFolder) {
+    // Writing is tried rather than read off the permissions, which say nothing of read-only mounts.
+    QTemporaryFile probe(withSlash(programFolder) + QStringLiteral(".velmora-XXXXXX"));
+    if (probe.open())
+        return withSlash(programFolder);
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/velmora/");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString AppFolder() {
+    if (!g_appFolderOverride.isEmpty())
+        return withSlash(g_appFolderOverride);
+    static const QString folder = AppFolderFor(ProgramFolder());
+    return folder;
 }
 
 void SetAppFolderForTests(const QString& folder) {

@@ -9,9 +9,16 @@ QString TempFolder();
 QString GetTempFileName(const QString& folder, const QString& prefix);
 /// Stand-in for the Windows system folder: $XDG_DATA_HOME/velmora/system, made when missing.
 QString SystemFolder();
-/// The folder of the running program file, ending with exactly one "/".
+/// The folder of the running program file, ending with exactly one "/": where the files that the program only
+/// reads lie beside it.
+QString ProgramFolder();
+/// The folder of the program's own files (its settings file, the default favorites and download folders),
+/// ending with exactly one "/": AppFolderFor(ProgramFolder()), worked out once.
 QString AppFolder();
-/// Gives AppFolder() a fixed value (tests); an empty text returns to the program's own folder.
+/// `programFolder` when a file can be written there, otherwise $XDG_DATA_HOME/velmora/ (made when missing),
+/// as Windows sends writes into a protected program folder to a store of the user's own.
+QString AppFolderFor(const QString& programFolder);
+/// Gives AppFolder() and ProgramFolder() a fixed value (tests); an empty text returns to the program's own.
 void SetAppFolderForTests(const QString& folder);
 
 struct OsVersion {

@@ -5,8 +5,6 @@
 #include "platform/widgets/ImageList.h"
 #include "platform/widgets/ListView.h"
 #include "platform/widgets/ShellTree.h"
-#include "platform/widgets/TImage.h"
-#include "platform/widgets/TrackBar.h"
 #include "player/TShockwaveFlash.h"
 #include "reelbox/ReelboxSettings.h"
 
@@ -122,7 +120,7 @@ void TForm1::FormCreate() {
         Splitter2->setSizes({qMax(0, top), 1});
 }
 
-void TForm1::FormShow() {
+void TForm1::placeWindow() {
     const int width = ReelboxSettings::ReadInteger(Setting::Width);
     const int height = ReelboxSettings::ReadInteger(Setting::Height);
     if (width != 0 && height != 0) {
@@ -132,7 +130,10 @@ void TForm1::FormShow() {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         move((screen.width() - this->width()) / 2, (screen.height() - this->height()) / 2);
     }
+}
 
+void TForm1::FormShow() {
+    // The bounds (the first step) are already set: see setVisible.
     if (m_arguments.isEmpty()) {
         const QString last = ReelboxSettings::ReadString(Setting::Lastpath);
         if (!last.isEmpty() && QFileInfo(last).isDir())
@@ -227,6 +228,15 @@ void TForm1::ShowDialogPaused(const std::function<QDialog*(QWidget* owner)>& cre
     }
     if (played)
         flash->Play();
+}
+
+void TForm1::setVisible(bool visible) {
+    // Placed before the window first exists on the screen, a position counts for the frame, as x() and y()
+    // read it when the window closes; placed later it would count for the inner area, and the window would
+    // creep by the frame's size at every start.
+    if (visible && !m_shown)
+        guarded([this] { placeWindow(); });
+    QMainWindow::setVisible(visible);
 }
 
 void TForm1::showEvent(QShowEvent* event) {

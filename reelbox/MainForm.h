@@ -321,12 +321,15 @@ public:
     void InstallAppMessage();
 
 protected:
+    void setVisible(bool visible) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void createComponents();
+    /// The first step of FormShow: the stored bounds, or the design size centred on the screen.
+    void placeWindow();
     void createMenus();
     void createToolBar();
     void createPanes();

@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/widgets/ImageList.h"
+#include "platform/widgets/Label.h"
 #include "platform/widgets/ListView.h"
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/ShellTree.h"
@@ -268,10 +269,9 @@ void TForm1::createPlayerBar() {
     auto* labels = new QHBoxLayout(Panel5);
     labels->setContentsMargins(8, 0, 0, 0);
     labels->setSpacing(0);
-    LblFilename = named(new QLabel, "LblFilename");
-    LblFilename->setFixedWidth(233);
-    LblProgress = named(new QLabel, "LblProgress");
-    LblProgress->setFixedWidth(185);
+    // At their design widths where there is room; narrower, so that the pane can be narrowed, where not.
+    LblFilename = named(new Label(233), "LblFilename");
+    LblProgress = named(new Label(185), "LblProgress");
     LblProgress->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     labels->addWidget(LblFilename);
     labels->addStretch();

@@ -13,6 +13,8 @@ class TestSystemFolders : public QObject {
 private slots:
     void tempFiles();
     void folders();
+    void appFolderWhereWritable_data();
+    void appFolderWhereWritable();
     void osVersion();
     void namedMutexInProcess();
     void namedMutexAcrossProcesses();
@@ -52,6 +54,36 @@ void TestSystemFolders::folders() {
     const QString system = SystemFolder();
     QVERIFY(system.startsWith(env.root()));
     QVERIFY(QFileInfo(system).isDir());
+}
+
+void TestSystemFolders::appFolderWhereWritable_data() {
+    QTest::addColumn<QString>("programFolder"); // under the environment's root
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("writable") << "app" << true;
+    QTest::newRow("no folder at all") << "gone/app" << false;
+    QTest::newRow("a file in its place") << "file/app" << false;
+    QTest::newRow("write-protected") << "protected" << false;
+}
+
+void TestSystemFolders::appFolderWhereWritable() {
+    QFETCH(QString, programFolder);
+    QFETCH(bool, writable);
+    TestEnvironment env;
+    QVERIFY(writeAll(env.root() + "/file", "x"));
+    const QString protectedFolder = env.newFolder("protected");
+    QVERIFY(QFile::setPermissions(protectedFolder, QFile::ReadOwner | QFile::ExeOwner));
+    if (programFolder == "protected" && writeAll(protectedFolder + "/probe", "x"))
+        QSKIP("this user writes into write-protected folders (root); the program run test covers it");
+    const QString folder = env.root() + "/" + programFolder;
+
+    const QString chosen = AppFolderFor(folder);
+    const QString userStore =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/velmora/";
+    QCOMPARE(chosen, writable ? folder + "/" : userStore);
+    QVERIFY(QFileInfo(chosen).isDir());
+    QVERIFY(userStore.startsWith(env.root()));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QFile::setPermissions(protectedFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 void TestSystemFolders::osVersion() {

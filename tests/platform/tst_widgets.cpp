@@ -1,4 +1,5 @@
 #include "platform/widgets/ImageList.h"
+#include "platform/widgets/Label.h"
 #include "platform/widgets/ListView.h"
 #include "platform/widgets/ShellTree.h"
 #include "platform/widgets/TrackBar.h"
@@ -9,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileSystemModel>
+#include <QHBoxLayout>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -33,6 +35,9 @@ private slots:
     void listViewCustomDrawColoursRow();
 
     void systemIconsShared();
+
+    void labelShrinksAndCutsWithEllipsis_data();
+    void labelShrinksAndCutsWithEllipsis();
 };
 
 void TestWidgets::trackBarClamps_data() {
@@ -304,3 +309,38 @@ void TestWidgets::systemIconsShared() {
 
 QTEST_MAIN(TestWidgets)
 #include "tst_widgets.moc"
+
+void TestWidgets::labelShrinksAndCutsWithEllipsis_data() {
+    QTest::addColumn<int>("room");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("room to spare") << 400 << "a.swf" << 233 << false;
+    QTest::newRow("long name, design width") << 400 << QString(80, 'w') + ".swf" << 233 << true;
+    QTest::newRow("narrow") << 60 << "a rather long movie name.swf" << 60 << true;
+    QTest::newRow("hardly any room") << 4 << "a.swf" << 4 << true;
+}
+
+void TestWidgets::labelShrinksAndCutsWithEllipsis() {
+    QFETCH(int, room);
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    QFETCH(bool, cut);
+    QWidget bar;
+    auto* layout = new QHBoxLayout(&bar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* label = new Label(233);
+    label->setText(text);
+    layout->addWidget(label);
+    layout->addStretch();
+    bar.resize(room, 17);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QCOMPARE(bar.width(), room); // the label does not hold the bar open
+    QCOMPARE(label->width(), width);
+    QCOMPARE(label->text(), text);
+    QCOMPARE(label->ShownText() != text, cut);
+    if (cut && !label->ShownText().isEmpty())
+        QVERIFY(label->ShownText().endsWith(QChar(0x2026)));
+    QVERIFY(label->fontMetrics().horizontalAdvance(label->ShownText()) <= width);
+}

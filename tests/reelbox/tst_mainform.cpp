@@ -2,7 +2,9 @@
 #include "platform/SingleInstance.h"
 #include "platform/SystemFolders.h"
 #include "platform/UiSeam.h"
+#include "platform/widgets/Label.h"
 #include "platform/widgets/ListView.h"
+#include "platform/widgets/Panel.h"
 #include "platform/widgets/ShellTree.h"
 #include "platform/widgets/TImage.h"
 #include "platform/widgets/TrackBar.h"
@@ -52,6 +54,7 @@ private slots:
     void fitListColumns_data();
     void fitListColumns();
     void resizeFitsColumnsToTheList();
+    void rightPaneNarrows();
 
     void bounds_data();
     void bounds();
@@ -192,6 +195,29 @@ void TestMainForm::resizeFitsColumnsToTheList() {
     QCOMPARE(form.lvw->ColumnWidth(1), before);
     form.resize(760, 500);
     expectFitted();
+}
+
+void TestMainForm::rightPaneNarrows() {
+    const QString folder = env->newFolder("movies");
+    const QString name = "a movie with a name far too long for a narrow bar.swf";
+    QVERIFY(writeAll(folder + "/" + name, movie(30)));
+    TForm1 form({folder + "/" + name});
+    form.show();
+    QCOMPARE(form.LblFilename->width(), 233); // the design widths where there is room
+    QCOMPARE(form.LblProgress->width(), 185);
+
+    const int narrow = 280; // still wide enough to keep the bar's controls apart
+    form.Splitter1->setSizes({form.Splitter1->width() - form.Splitter1->handleWidth() - narrow, narrow});
+    QCOMPARE(form.Panel2->width(), narrow);
+    QCOMPARE(form.Panel4->width(), narrow);
+    QCOMPARE(form.LblFilename->text(), name);
+    const QString shown = qobject_cast<Label*>(form.LblFilename)->ShownText();
+    QVERIFY(shown.endsWith(QChar(0x2026)));
+    QVERIFY(name.startsWith(shown.chopped(1)));
+    QVERIFY(form.LblProgress->geometry().right() < narrow);
+    QVERIFY(form.LblFilename->geometry().right() < form.LblProgress->geometry().left());
+    QVERIFY(form.BtnSound->x() > form.BtnForward->geometry().right());
+    QVERIFY(form.TrbSound->geometry().right() < narrow);
 }
 
 void TestMainForm::bounds_data() {

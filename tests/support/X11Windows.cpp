@@ -2,6 +2,8 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
 
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +42,57 @@ xcb_connection_t* display() {
     return xcb_connection_has_error(c) ? nullptr : c;
 }
 
+QList<xcb_window_t> children(xcb_connection_t* c, xcb_window_t parent) {
+    QList<xcb_window_t> list;
+    if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, parent), nullptr)) {
+        const xcb_window_t* ids = xcb_query_tree_children(tree);
+        list = QList<xcb_window_t>(ids, ids + xcb_query_tree_children_length(tree));
+        free(tree);
+    }
+    return list;
+}
+
+// Fills `w` for a mapped window; false for one that is not viewable (or gone).
+bool describe(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, TopWindow* w) {
+    xcb_get_window_attributes_reply_t* attrs =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+    const bool viewable = attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(attrs);
+    if (!viewable)
+        return false;
+    w->id = window;
+    w->title = QString::fromUtf8(property(c, window, atom(c, "_NET_WM_NAME")));
+    if (w->title.isEmpty())
+        w->title = QString::fromLocal8Bit(property(c, window, XCB_ATOM_WM_NAME));
+    if (xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr)) {
+        w->size = QSize(g->width, g->height);
+        free(g);
+    }
+    if (xcb_translate_coordinates_reply_t* t =
+            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr)) {
+        w->position = QPoint(t->dst_x, t->dst_y);
+        free(t);
+    }
+    return true;
+}
+
+// The titled windows inside a window manager's frame, a few levels down.
+void addFramed(xcb_connection_t* c, xcb_window_t root, xcb_window_t frame, QPoint framePosition, int depth,
+               QList<TopWindow>* found) {
+    for (const xcb_window_t child : children(c, frame)) {
+        TopWindow w;
+        if (!describe(c, root, child, &w))
+            continue;
+        if (!w.title.isEmpty()) {
+            w.framed = true;
+            w.framePosition = framePosition;
+            found->append(w);
+        } else if (depth > 1) {
+            addFramed(c, root, child, framePosition, depth - 1, found);
+        }
+    }
+}
+
 } // namespace
 
 QList<TopWindow> topWindows() {
@@ -51,31 +104,24 @@ QList<TopWindow> topWindows() {
     while (xcb_generic_event_t* event = xcb_poll_for_event(c))
         free(event);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const xcb_atom_t netName = atom(c, "_NET_WM_NAME");
-    if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
-        const xcb_window_t* children = xcb_query_tree_children(tree);
-        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-            xcb_get_window_attributes_reply_t* attrs =
-                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
-            const bool viewable = attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE;
-            free(attrs);
-            if (!viewable)
-                continue;
-            TopWindow w;
-            w.id = children[i];
-            w.title = QString::fromUtf8(property(c, children[i], netName));
-            if (w.title.isEmpty())
-                w.title = QString::fromLocal8Bit(property(c, children[i], XCB_ATOM_WM_NAME));
-            if (xcb_get_geometry_reply_t* g =
-                    xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr)) {
-                w.size = QSize(g->width, g->height);
-                free(g);
-            }
-            found.append(w);
-        }
-        free(tree);
+    for (const xcb_window_t child : children(c, root)) {
+        TopWindow w;
+        if (!describe(c, root, child, &w))
+            continue;
+        w.framePosition = w.position;
+        found.append(w);
+        if (w.title.isEmpty())
+            addFramed(c, root, child, w.position, 3, &found);
     }
     return found;
+}
+
+QSize screenSize() {
+    xcb_connection_t* c = display();
+    if (!c)
+        return {};
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    return QSize(screen->width_in_pixels, screen->height_in_pixels);
 }
 
 std::optional<TopWindow> windowTitled(const QString& title) {
@@ -196,4 +242,41 @@ void movePointer(QPoint to) {
         xcb_warp_pointer(c, XCB_NONE, firstScreen(c)->root, 0, 0, 0, 0, int16_t(to.x()), int16_t(to.y()));
         xcb_flush(c);
     }
+}
+
+WindowManager::WindowManager() : m_process(std::make_unique<QProcess>()) {
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    xcb_connection_t* c = display();
+    if (openbox.isEmpty() || !c)
+        return;
+    m_process->setStandardOutputFile(QProcess::nullDevice());
+    m_process->setStandardErrorFile(QProcess::nullDevice());
+    m_process->start(openbox, {QStringLiteral("--sm-disable")});
+    if (!m_process->waitForStarted())
+        return;
+    // It manages the display once the root window names a check window that exists.
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000 && m_process->state() == QProcess::Running) {
+        const QByteArray check = property(c, root, atom(c, "_NET_SUPPORTING_WM_CHECK"));
+        if (check.size() == 4) {
+            const xcb_window_t id = *reinterpret_cast<const xcb_window_t*>(check.constData());
+            if (xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr)) {
+                free(g);
+                m_running = true;
+                return;
+            }
+        }
+        QThread::msleep(50);
+    }
+}
+
+WindowManager::~WindowManager() {
+    if (m_process->state() == QProcess::NotRunning)
+        return;
+    m_process->terminate();
+    if (!m_process->waitForFinished(5000))
+        m_process->kill();
+    m_process->waitForFinished(5000);
 }

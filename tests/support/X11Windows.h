@@ -5,20 +5,25 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <xcb/xcb.h>
 
 class QProcess;
 
-/// Looks at the real X display that a test runs on (xvfb-run, no window manager).
+/// Looks at the real X display that a test runs on (one virtual server, normally without a window manager).
 struct TopWindow {
     xcb_window_t id = 0;
     QString title;
     QSize size;
+    QPoint position;      // on the screen
+    bool framed = false;  // inside a window manager's frame
+    QPoint framePosition; // on the screen: of the frame, or of the window itself when it has none
 };
 
-/// The mapped windows right under the root window.
+/// The mapped windows right under the root window, and the titled ones inside window manager frames.
 QList<TopWindow> topWindows();
+QSize screenSize();
 std::optional<TopWindow> windowTitled(const QString& title);
 /// What a window manager's close button does: asks the program to close the window.
 void askToClose(xcb_window_t window);
@@ -47,3 +52,15 @@ QList<ChildWindow> childWindows(xcb_window_t parent);
 QPoint pointerPosition();
 /// Moves the real pointer, as the user's hand would.
 void movePointer(QPoint to);
+/// A window manager (openbox, which frames windows with a title bar) on the test display while the object
+/// lives. running() is false where none could be started.
+class WindowManager {
+public:
+    WindowManager();
+    ~WindowManager();
+    bool running() const { return m_running; }
+
+private:
+    std::unique_ptr<QProcess> m_process;
+    bool m_running = false;
+};
