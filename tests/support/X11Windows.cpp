@@ -163,11 +163,6 @@ xcb_screen_t* firstScreen(xcb_connection_t* c) {
 }
 } // namespace
 
-QSize screenSize() {
-    xcb_connection_t* c = display();
-    return c ? QSize(firstScreen(c)->width_in_pixels, firstScreen(c)->height_in_pixels) : QSize();
-}
-
 xcb_window_t makeWindow(QSize size) {
     xcb_connection_t* c = display();
     if (!c)

@@ -23,7 +23,6 @@ struct TopWindow {
 
 /// The mapped windows right under the root window, and the titled ones inside window manager frames.
 QList<TopWindow> topWindows();
-QSize screenSize();
 std::optional<TopWindow> windowTitled(const QString& title);
 /// What a window manager's close button does: asks the program to close the window.
 void askToClose(xcb_window_t window);
