@@ -53,6 +53,8 @@ public:
         if (!index.isValid() || index.row() >= rows.size())
             return QVariant();
         const Row& row = rows.at(index.row());
+        if (role == Qt::EditRole && index.column() == 0)
+            return row.caption;
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
             if (index.column() == 0)
                 return row.caption;
@@ -73,7 +75,18 @@ public:
     }
 
     Qt::ItemFlags flags(const QModelIndex& index) const override {
-        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+        if (!index.isValid())
+            return Qt::NoItemFlags;
+        const Qt::ItemFlags editable =
+            !m_view->m_readOnly && index.column() == 0 ? Qt::ItemIsEditable : Qt::NoItemFlags;
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | editable;
+    }
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        if (role != Qt::EditRole || !index.isValid() || index.column() != 0 || index.row() >= rows.size())
+            return false;
+        m_view->commitEdit(index.row(), value.toString());
+        return true;
     }
 
     void rowChanged(int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); }
@@ -406,4 +419,32 @@ bool ListView::eventFilter(QObject* watched, QEvent* event) {
         (watched == m_report->viewport() || watched == m_icons->viewport()))
         emit MouseMove();
     return QWidget::eventFilter(watched, event);
+}
+
+void ListView::SetReadOnly(bool readOnly) {
+    m_readOnly = readOnly;
+    const auto triggers = readOnly ? QAbstractItemView::NoEditTriggers
+                                   : QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked;
+    m_icons->setEditTriggers(triggers);
+    m_report->setEditTriggers(triggers);
+}
+
+void ListView::EditCaption(const ListItem& item) {
+    if (m_readOnly || item.IsNull() || item.m_view != this)
+        return;
+    const QModelIndex index = m_model->index(item.Index(), 0);
+    QAbstractItemView* view = CurrentView();
+    view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    view->scrollTo(index);
+    view->edit(index);
+}
+
+void ListView::commitEdit(int row, const QString& text) {
+    QString caption = text;
+    emit Edited(Item(row), &caption);
+    // A handler may have removed the row.
+    if (row < m_model->rows.size()) {
+        m_model->rows[row].caption = caption;
+        m_model->rowChanged(row);
+    }
 }

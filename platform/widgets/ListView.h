@@ -100,12 +100,23 @@ public:
     /// The view that shows the current presentation.
     QAbstractItemView* CurrentView() const;
 
+    // In-place editing of captions.
+    /// With ReadOnly off the user edits a selected row's caption in place (F2, or a click on the selected
+    /// row); on by default.
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool readOnly);
+    /// Opens `item`'s caption for editing, as the user's gestures do; nothing with ReadOnly on.
+    void EditCaption(const ListItem& item);
+
 signals:
     /// A left click in the list, on a row or not, after the selection has followed it.
     void Click();
     void MouseMove();
     void ColumnClick(int column);
     void SelectionChanged();
+    /// The user confirmed an edited caption. `text` holds the new caption; a handler may change it (back to
+    /// the old caption to refuse the edit). The row then shows *text.
+    void Edited(ListItem item, QString* text);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -116,6 +127,7 @@ private:
     ImageList* currentImages() const;
     void applyImageSizes();
     void applySelectionMode();
+    void commitEdit(int row, const QString& text);
 
     ListModel* m_model;
     QItemSelectionModel* m_selection;
@@ -128,4 +140,5 @@ private:
     ViewStyle m_style = ViewStyle::Icon;
     bool m_multiSelect = false;
     bool m_rowSelect = false;
+    bool m_readOnly = true;
 };

@@ -1,5 +1,7 @@
 #include "platform/widgets/ShellTree.h"
 
+#include "platform/UiSeam.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -76,4 +78,44 @@ void ShellTree::showEvent(QShowEvent* event) {
 void ShellTree::mouseMoveEvent(QMouseEvent* event) {
     emit MouseMove();
     QTreeView::mouseMoveEvent(event);
+}
+
+void ShellTree::SetBaseFolder(const QString& path) {
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const bool isFolder = !path.isEmpty() && QFileInfo(clean).isDir();
+    setRootIndex(isFolder ? m_model->index(clean) : QModelIndex());
+}
+
+QString ShellTree::BaseFolder() const {
+    return rootIndex().isValid() ? m_model->filePath(rootIndex()) : QStringLiteral("/");
+}
+
+void ShellTree::SetReadOnly(bool readOnly) {
+    m_model->setReadOnly(readOnly);
+    setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers : QAbstractItemView::EditKeyPressed);
+}
+
+QString ShellTree::NewFolder() {
+    const QModelIndex current = currentIndex();
+    const QString parentPath = current.isValid() ? m_model->filePath(current) : BaseFolder();
+    const QString base = QStringLiteral("New Folder");
+    QString name = base;
+    for (int n = 2; QFileInfo(parentPath + QLatin1Char('/') + name).exists() ||
+                    QFileInfo(parentPath + QLatin1Char('/') + name).isSymLink();
+         ++n)
+        name = QStringLiteral("%1 (%2)").arg(base).arg(n);
+    const QString path = QDir::cleanPath(parentPath + QLatin1Char('/') + name);
+    // Made through the model, so that the new row is there at once for the editor.
+    const QModelIndex index = m_model->mkdir(m_model->index(parentPath), name);
+    if (!index.isValid()) {
+        ui().MessageBox(this, QStringLiteral("Unable to create the folder \"%1\".").arg(path),
+                        QStringLiteral("Warning"), MsgStyle::Exclamation);
+        return QString();
+    }
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+        expand(up);
+    setCurrentIndex(index);
+    scrollTo(index);
+    edit(index);
+    return path;
 }

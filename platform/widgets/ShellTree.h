@@ -20,6 +20,17 @@ public:
 
     QFileSystemModel* FileSystemModel() const { return m_model; }
 
+    /// Shows the folder at `path` as the tree's root, or the whole file system when it names no folder.
+    void SetBaseFolder(const QString& path);
+    /// The root's path ("/" for the whole file system).
+    QString BaseFolder() const;
+    /// Lets the user rename folders in place (F2 or NewFolder); off by default.
+    void SetReadOnly(bool readOnly);
+    /// Makes a new folder under the selected one (the root when none is selected) on disk at once, under
+    /// the first free name of "New Folder", "New Folder (2)"..., selects it and opens its name for editing.
+    /// A folder that cannot be made is reported in a warning box. Returns its path, or "" on failure.
+    QString NewFolder();
+
 signals:
     void Change();
     void MouseMove();
