@@ -45,8 +45,6 @@ TFrmFavoriteSetting::TFrmFavoriteSetting(QWidget* owner) : QDialog(owner) {
     lbl->setWordWrap(true);
     lbl->setFixedSize(360, 40);
     FavoriteTree = named(new ShellTree, "FavoriteTree");
-    // The user names a new folder in place.
-    FavoriteTree->SetReadOnly(false);
     BtnChangeDirectory =
         named(new QPushButton(QStringLiteral("Change favorites path")), "BtnChangeDirectory");
     BtnNewFolder = named(new QPushButton(QStringLiteral("New folder")), "BtnNewFolder");

@@ -1,11 +1,14 @@
 #include "platform/widgets/ShellTree.h"
 
+#include "platform/FileRename.h"
 #include "platform/UiSeam.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
 
 ShellTree::ShellTree(QWidget* parent)
@@ -90,14 +93,13 @@ QString ShellTree::BaseFolder() const {
     return rootIndex().isValid() ? m_model->filePath(rootIndex()) : QStringLiteral("/");
 }
 
-void ShellTree::SetReadOnly(bool readOnly) {
-    m_model->setReadOnly(readOnly);
-    setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers : QAbstractItemView::EditKeyPressed);
-}
-
 QString ShellTree::NewFolder() {
-    const QModelIndex current = currentIndex();
-    const QString parentPath = current.isValid() ? m_model->filePath(current) : BaseFolder();
+    const QModelIndexList picked = selectionModel()->selectedRows();
+    const QModelIndex selected = picked.isEmpty() ? QModelIndex() : picked.first();
+    // Without a selection the folder goes into the base folder, never into the whole file system's root.
+    if (!selected.isValid() && !rootIndex().isValid())
+        return QString();
+    const QString parentPath = selected.isValid() ? m_model->filePath(selected) : BaseFolder();
     const QString base = QStringLiteral("New Folder");
     QString name = base;
     for (int n = 2; QFileInfo(parentPath + QLatin1Char('/') + name).exists() ||
@@ -105,17 +107,67 @@ QString ShellTree::NewFolder() {
          ++n)
         name = QStringLiteral("%1 (%2)").arg(base).arg(n);
     const QString path = QDir::cleanPath(parentPath + QLatin1Char('/') + name);
-    // Made through the model, so that the new row is there at once for the editor.
-    const QModelIndex index = m_model->mkdir(m_model->index(parentPath), name);
-    if (!index.isValid()) {
+    if (!QDir(parentPath).mkdir(name)) {
         ui().MessageBox(this, QStringLiteral("Unable to create the folder \"%1\".").arg(path),
                         QStringLiteral("Warning"), MsgStyle::Exclamation);
         return QString();
     }
+    const QModelIndex index = m_model->index(path);
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
         expand(up);
     setCurrentIndex(index);
     scrollTo(index);
-    edit(index);
+    editName(path);
     return path;
+}
+
+void ShellTree::editName(const QString& path) {
+    delete m_nameEditor;
+    m_namePath = path;
+    // A box of our own: the model may replace the new row while the watcher catches up, which would close
+    // an editor of the view.
+    m_nameEditor = new QLineEdit(QFileInfo(path).fileName(), viewport());
+    m_nameEditor->setObjectName(QStringLiteral("NameEditor"));
+    m_nameEditor->selectAll();
+    const QRect row = visualRect(m_model->index(path));
+    m_nameEditor->setGeometry(row.left(), row.top(), qMax(row.width(), 160), qMax(row.height() + 4, 22));
+    m_nameEditor->installEventFilter(this);
+    connect(m_nameEditor, &QLineEdit::editingFinished, this, [this] { finishNameEdit(true); });
+    m_nameEditor->show();
+    m_nameEditor->setFocus();
+}
+
+void ShellTree::finishNameEdit(bool rename) {
+    QLineEdit* editor = m_nameEditor;
+    if (!editor)
+        return;
+    m_nameEditor = nullptr;
+    editor->hide();
+    editor->deleteLater();
+    const QString name = editor->text();
+    const QFileInfo old(m_namePath);
+    if (!rename || name == old.fileName())
+        return;
+    const QString target = old.absolutePath() + QLatin1Char('/') + name;
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") ||
+        name == QLatin1String("..") || !RenameNoReplace(m_namePath, target)) {
+        ui().MessageBox(
+            this, QStringLiteral("Unable to rename the folder \"%1\" to \"%2\".").arg(old.fileName(), name),
+            QStringLiteral("Warning"), MsgStyle::Exclamation);
+        return;
+    }
+    setCurrentIndex(m_model->index(target));
+}
+
+bool ShellTree::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_nameEditor && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        finishNameEdit(false);
+        return true;
+    }
+    if (watched == m_nameEditor && event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        finishNameEdit(true);
+    return QTreeView::eventFilter(watched, event);
 }

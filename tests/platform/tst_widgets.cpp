@@ -238,9 +238,9 @@ void TestWidgets::shellTreeBaseFolderAndNewFolder() {
     const QString base = env.newFolder("favorites");
     QVERIFY(makeTree(base, {{"New Folder/", {}}}));
     ShellTree tree;
-    tree.SetReadOnly(false);
     tree.SetBaseFolder(env.root() + "/missing");
     QCOMPARE(tree.BaseFolder(), QString("/"));
+    QCOMPARE(tree.NewFolder(), QString()); // never into "/" unasked
     tree.SetBaseFolder(base + "/");
     QCOMPARE(tree.BaseFolder(), base);
     tree.show();
@@ -250,21 +250,36 @@ void TestWidgets::shellTreeBaseFolderAndNewFolder() {
     QCOMPARE(tree.NewFolder(), base + "/New Folder (2)");
     QVERIFY(QFileInfo(base + "/New Folder (2)").isDir());
     QCOMPARE(tree.Path(), base + "/New Folder (2)");
-    auto* editor = tree.viewport()->findChild<QLineEdit*>();
-    QVERIFY(editor);
-    QTRY_VERIFY(editor->isVisible());
-    editor->setText("Clips");
-    QTest::keyClick(editor, Qt::Key_Return);
-    QTRY_VERIFY(QFileInfo(base + "/Clips").isDir());
+    auto editor = [&]() -> QLineEdit* { // a closed box lingers until the event loop deletes it
+        for (QLineEdit* box : tree.viewport()->findChildren<QLineEdit*>("NameEditor"))
+            if (box->isVisible())
+                return box;
+        return nullptr;
+    };
+    QVERIFY(editor() && editor()->isVisible());
+    QCOMPARE(editor()->text(), QString("New Folder (2)"));
+    editor()->setText("Clips");
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QVERIFY(QFileInfo(base + "/Clips").isDir());
     QVERIFY(!QFileInfo::exists(base + "/New Folder (2)"));
+    QTRY_COMPARE(tree.Path(), base + "/Clips");
 
-    // Under the selected folder; where none can be made, a warning and nothing else.
-    tree.SetPath(base + "/Clips");
+    // Escape keeps the default name; a name that is taken is refused with a warning.
     QCOMPARE(tree.NewFolder(), base + "/Clips/New Folder");
+    QTest::keyClick(editor(), Qt::Key_Escape);
     QVERIFY(QFileInfo(base + "/Clips/New Folder").isDir());
     QCOMPARE(seam.count("MessageBox"), 0);
+    tree.setCurrentIndex(tree.FileSystemModel()->index(base + "/Clips"));
+    QCOMPARE(tree.NewFolder(), base + "/Clips/New Folder (2)");
+    editor()->setText("New Folder");
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QCOMPARE(seam.count("MessageBox"), 1);
+    QVERIFY(QFileInfo(base + "/Clips/New Folder (2)").isDir());
+    seam.clear();
+
+    // Where no folder can be made: a warning and nothing else.
     tree.SetBaseFolder("/proc/self");
-    tree.setCurrentIndex(QModelIndex());
+    tree.selectionModel()->clear();
     QCOMPARE(tree.NewFolder(), QString());
     QCOMPARE(seam.count("MessageBox"), 1);
     QCOMPARE(seam.last("MessageBox")->style, 48);
