@@ -34,6 +34,11 @@ ShellTree::ShellTree(QWidget* parent)
     connect(m_model, &QFileSystemModel::directoryLoaded, this, follow);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, follow);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, follow);
+    // The name box of a new folder stays over its row while the folder's siblings load and sort.
+    const auto place = [this] { QTimer::singleShot(0, this, &ShellTree::placeNameEditor); };
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, place);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, place);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, place);
 }
 
 QString ShellTree::Path() const {
@@ -129,12 +134,19 @@ void ShellTree::editName(const QString& path) {
     m_nameEditor = new QLineEdit(QFileInfo(path).fileName(), viewport());
     m_nameEditor->setObjectName(QStringLiteral("NameEditor"));
     m_nameEditor->selectAll();
-    const QRect row = visualRect(m_model->index(path));
-    m_nameEditor->setGeometry(row.left(), row.top(), qMax(row.width(), 160), qMax(row.height() + 4, 22));
+    placeNameEditor();
     m_nameEditor->installEventFilter(this);
     connect(m_nameEditor, &QLineEdit::editingFinished, this, [this] { finishNameEdit(true); });
     m_nameEditor->show();
     m_nameEditor->setFocus();
+}
+
+void ShellTree::placeNameEditor() {
+    if (!m_nameEditor)
+        return;
+    executeDelayedItemsLayout();
+    const QRect row = visualRect(m_model->index(m_namePath));
+    m_nameEditor->setGeometry(row.left(), row.top(), qMax(row.width(), 160), qMax(row.height(), 22));
 }
 
 void ShellTree::finishNameEdit(bool rename) {

@@ -47,6 +47,7 @@ private:
     // The name box of a new folder: Enter or leaving it renames the folder, Escape keeps the name.
     void editName(const QString& path);
     void finishNameEdit(bool rename);
+    void placeNameEditor();
 
     QFileSystemModel* m_model;
     QTimer* m_followTimer;
