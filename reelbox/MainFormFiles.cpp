@@ -11,7 +11,6 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -65,8 +64,7 @@ void TForm1::MnuEditDeleteClick() {
         const QString path = RowPath(row.Caption());
         QFile::remove(path);
         // A file the system would not delete keeps its row, so the list shows what is on disk.
-        const QFileInfo left(path);
-        if (!left.exists() && !left.isSymLink())
+        if (!EntryExists(path))
             lvw->Delete(i);
     }
 }

@@ -33,17 +33,17 @@ const QString kAsk = QStringLiteral("Ask");
 const QString kReplace = QStringLiteral("Replace");
 const QString kRename = QStringLiteral("Rename");
 
-// Anything at the path counts, a dangling link included, so that nothing is written through it.
-bool entryExists(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
 template <class W> W* named(W* widget, const char* name) {
     widget->setObjectName(QLatin1String(name));
     return widget;
 }
 } // namespace
+
+// Anything at the path counts, so that nothing is written through a dangling link.
+bool EntryExists(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
 
 QString InvalidFileNameMessage() {
     return QStringLiteral("File name should not contain \"*,\\,/,\",|,:,?,<,>\"");
@@ -60,7 +60,7 @@ QString FreeNumberedName(const QString& folder, const QString& name) {
     for (qint64 n = 1;; ++n) {
         const QString candidate =
             folder + QLatin1Char('/') + base + QLatin1Char('_') + QString::number(n) + extension;
-        if (!entryExists(candidate))
+        if (!EntryExists(candidate))
             return candidate;
     }
 }
@@ -91,7 +91,7 @@ TransferResult TransferFile(const TransferJob& job, const QString& caption, cons
                             QWidget* owner) {
     const QString source = job.sourceFolder + QLatin1Char('/') + caption;
     QString target = job.destination + QLatin1Char('/') + name;
-    if (entryExists(target)) {
+    if (EntryExists(target)) {
         if (job.policy == kAsk) {
             const QString question = QStringLiteral("The output file \"%1\" exists, overwrite it?").arg(name);
             if (ui().MessageBox(owner, question, QStringLiteral("Overwrite"), MsgStyle::YesNoQuestion) !=
@@ -108,12 +108,12 @@ TransferResult TransferFile(const TransferJob& job, const QString& caption, cons
     if (IsSameFile(source, target))
         return TransferResult::Failed;
     // Within one file system a rename moves the file whole; a link is copied as the movie it leads to.
-    if (!entryExists(target) && !QFileInfo(source).isSymLink() && RenameNoReplace(source, target))
+    if (!EntryExists(target) && !QFileInfo(source).isSymLink() && RenameNoReplace(source, target))
         return TransferResult::Copied;
     if (!CopyMovieFile(source, target))
         return TransferResult::Failed;
     QFile::remove(source);
-    return entryExists(source) ? TransferResult::SourceKept : TransferResult::Copied;
+    return EntryExists(source) ? TransferResult::SourceKept : TransferResult::Copied;
 }
 
 TFrmCopyMove::TFrmCopyMove(QWidget* owner) : QDialog(owner) {

@@ -27,6 +27,8 @@ struct TransferJob {
     QString policy;
 };
 
+/// True when anything is at `path`, a dangling link included.
+bool EntryExists(const QString& path);
 /// The message that refuses a file name holding one of the characters IsValidFileName refuses.
 QString InvalidFileNameMessage();
 /// The folder path as the copy/move dialog shows it: one trailing "/" removed.
