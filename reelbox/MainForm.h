@@ -314,6 +314,30 @@ public:
     /// Shows the folder a download went into and plays the first movie listed there.
     void ShowDownloadFolder(const QString& folder);
 
+    // Files, favorites, association, help.
+    void MnuEditClick();
+    void MnuEditCopyClick();
+    void MnuEditMoveClick();
+    void MnuEditRenameClick();
+    void MnuEditDeleteClick();
+    void MnuEdtSelectallClick();
+    void PopCopytoClick();
+    void PopMovetoClick();
+    void PopRenameClick();
+    void PopDeleteClick();
+    /// The user confirmed `Item`'s edited caption `S`; S may be set back to refuse the new name.
+    void lvwEdited(const ListItem& Item, QString& S);
+    /// Shows the copy/move dialog with `caption` ("Copy files" or "Move files") for the selected rows.
+    void ShowCopyMove(const QString& caption);
+    void MnuFileFavoriteClick();
+    void TbnFavoritesClick();
+    void MnuFavoriteSettingsClick();
+    void MnuFileAssociateClick();
+    void MnuHelpContentsClick();
+    void TbnHelpClick();
+    void MnuHelpHomepageClick();
+    void MnuHelpAboutClick();
+
     /// The application message filter: keeps the right mouse button away from the player and opens
     /// FlashPop instead. Returns true when the event is handled.
     bool AppMessage(QObject* receiver, QEvent* event);

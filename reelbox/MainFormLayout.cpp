@@ -396,4 +396,26 @@ void TForm1::connectHandlers() {
     on(PopSortByCreatedtime, &QAction::triggered, &TForm1::PopSortByCreatedtimeClick);
 
     on(MnuDownload, &QAction::triggered, &TForm1::MnuDownloadClick);
+    // Files, favorites, association, help.
+    on(MnuEdit, &QMenu::aboutToShow, &TForm1::MnuEditClick);
+    on(MnuEditCopy, &QAction::triggered, &TForm1::MnuEditCopyClick);
+    on(MnuEditMove, &QAction::triggered, &TForm1::MnuEditMoveClick);
+    on(MnuEditRename, &QAction::triggered, &TForm1::MnuEditRenameClick);
+    on(MnuEditDelete, &QAction::triggered, &TForm1::MnuEditDeleteClick);
+    on(MnuEdtSelectall, &QAction::triggered, &TForm1::MnuEdtSelectallClick);
+    on(PopCopyto, &QAction::triggered, &TForm1::PopCopytoClick);
+    on(PopMoveto, &QAction::triggered, &TForm1::PopMovetoClick);
+    on(PopRename, &QAction::triggered, &TForm1::PopRenameClick);
+    on(PopDelete, &QAction::triggered, &TForm1::PopDeleteClick);
+    lvw->SetReadOnly(false); // captions are edited in place to rename files
+    connectGuarded(lvw, &ListView::Edited, this,
+                   [this](const ListItem& item, QString* text) { lvwEdited(item, *text); });
+    on(MnuFileFavorite, &QAction::triggered, &TForm1::MnuFileFavoriteClick);
+    on(TbnFavorites, &QToolButton::clicked, &TForm1::TbnFavoritesClick);
+    on(MnuFavoriteSettings, &QAction::triggered, &TForm1::MnuFavoriteSettingsClick);
+    on(MnuFileAssociate, &QAction::triggered, &TForm1::MnuFileAssociateClick);
+    on(MnuHelpContents, &QAction::triggered, &TForm1::MnuHelpContentsClick);
+    on(TbnHelp, &QToolButton::clicked, &TForm1::TbnHelpClick);
+    on(MnuHelpHomepage, &QAction::triggered, &TForm1::MnuHelpHomepageClick);
+    on(MnuHelpAbout, &QAction::triggered, &TForm1::MnuHelpAboutClick);
 }

@@ -7,9 +7,13 @@
 #include "platform/widgets/ShellTree.h"
 #include "player/TShockwaveFlash.h"
 #include "reelbox/CaptureWallpaper.h"
+#include "reelbox/FileAssociation.h"
 #include "reelbox/MovieList.h"
+#include "reelbox/ReelboxSettings.h"
 #include "reelbox/SwfLinks.h"
 #include "reelbox/UnitConvert.h"
+#include "reelbox/UnitFavoriteConfig.h"
+#include "reelbox/UnitFrmAbout.h"
 #include "reelbox/UnitFrmDownload.h"
 #include "reelbox/UnitFullScreen.h"
 #include "reelbox/UnitOpenFile.h"
@@ -17,6 +21,8 @@
 #include "reelbox/flash.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -170,4 +176,50 @@ void TForm1::ShowDownloadFolder(const QString& folder) {
     LblFilename->setText(first.Caption());
     LblProgress->setText(ProgressText());
     ResetPlayerControls();
+}
+
+void TForm1::MnuFileFavoriteClick() {
+    const QString path = ReelboxSettings::ReadString(Setting::FavoritePath);
+    if (!path.isEmpty() && QFileInfo(path).isDir())
+        TreeDirectory->SetPath(path);
+}
+
+void TForm1::TbnFavoritesClick() {
+    MnuFileFavoriteClick();
+}
+
+void TForm1::MnuFavoriteSettingsClick() {
+    ShowDialogPaused([](QWidget* owner) { return new TFrmFavoriteSetting(owner); });
+}
+
+void TForm1::MnuFileAssociateClick() {
+    if (AssociateMovieFiles(QCoreApplication::applicationFilePath(), this))
+        ui().MessageBox(
+            this,
+            QStringLiteral("Velmora associates with the .swf file extension successfully! Now you can "
+                           "double-click the swf file to open it with Velmora directly."),
+            QStringLiteral("Congratulations"), MsgStyle::Information);
+    else
+        ui().MessageBox(this,
+                        QStringLiteral("You must be logged in as an administrator to set file association. "
+                                       "Velmora can not associate with the .swf file extension without "
+                                       "administrator privilege!"),
+                        QStringLiteral("Error"), MsgStyle::Stop);
+}
+
+void TForm1::MnuHelpContentsClick() {
+    ui().ShellOpen(HelpFilePath());
+}
+
+void TForm1::TbnHelpClick() {
+    MnuHelpContentsClick();
+}
+
+void TForm1::MnuHelpHomepageClick() {
+    ui().ShellOpen(HomePageUrl);
+}
+
+void TForm1::MnuHelpAboutClick() {
+    const std::unique_ptr<TFrmAbout> about(new TFrmAbout(this));
+    ui().ShowModal(about.get());
 }

@@ -35,3 +35,8 @@ int ReadInteger(Setting key);
 void WriteString(Setting key, const QString& value);
 void WriteInteger(Setting key, int value);
 } // namespace ReelboxSettings
+
+/// The maker's web address, opened by the Help menu and the about box.
+inline const QString HomePageUrl = QStringLiteral("https://velmora.example/");
+/// The support mail address the about box offers.
+inline const QString SupportMailAddress = QStringLiteral("support@velmora.example");

@@ -57,6 +57,8 @@ public:
         if (!index.isValid() || index.row() >= rows.size())
             return QVariant();
         const Row& row = rows.at(index.row());
+        if (role == Qt::EditRole && index.column() == 0)
+            return row.caption;
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
             if (index.column() == 0)
                 return row.caption;
@@ -73,10 +75,16 @@ public:
     }
 
     bool setData(const QModelIndex& index, const QVariant& value, int role) override {
-        if (role != Qt::CheckStateRole || !index.isValid() || index.row() >= rows.size())
+        if (!index.isValid() || index.row() >= rows.size())
             return false;
-        rows[index.row()].checked = value.toInt() == Qt::Checked;
-        rowChanged(index.row());
+        if (role == Qt::CheckStateRole) {
+            rows[index.row()].checked = value.toInt() == Qt::Checked;
+            rowChanged(index.row());
+            return true;
+        }
+        if (role != Qt::EditRole || index.column() != 0)
+            return false;
+        m_view->commitEdit(index.row(), value.toString());
         return true;
     }
 
@@ -89,8 +97,12 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override {
         if (!index.isValid())
             return Qt::NoItemFlags;
-        const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        return m_view->m_checkBoxes && index.column() == 0 ? flags | Qt::ItemIsUserCheckable : flags;
+        Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (index.column() == 0 && m_view->m_checkBoxes)
+            flags |= Qt::ItemIsUserCheckable;
+        if (index.column() == 0 && !m_view->m_readOnly)
+            flags |= Qt::ItemIsEditable;
+        return flags;
     }
 
     void rowChanged(int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); }
@@ -508,4 +520,32 @@ QColor ListView::askBackground(int row) const {
     QColor background;
     emit const_cast<ListView*>(this)->CustomDrawItem(Item(row), &background);
     return background;
+}
+
+void ListView::SetReadOnly(bool readOnly) {
+    m_readOnly = readOnly;
+    const auto triggers = readOnly ? QAbstractItemView::NoEditTriggers
+                                   : QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked;
+    m_icons->setEditTriggers(triggers);
+    m_report->setEditTriggers(triggers);
+}
+
+void ListView::EditCaption(const ListItem& item) {
+    if (m_readOnly || item.IsNull() || item.m_view != this)
+        return;
+    const QModelIndex index = m_model->index(item.Index(), 0);
+    QAbstractItemView* view = CurrentView();
+    view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    view->scrollTo(index);
+    view->edit(index);
+}
+
+void ListView::commitEdit(int row, const QString& text) {
+    QString caption = text;
+    emit Edited(Item(row), &caption);
+    // A handler may have removed the row.
+    if (row < m_model->rows.size()) {
+        m_model->rows[row].caption = caption;
+        m_model->rowChanged(row);
+    }
 }

@@ -119,6 +119,14 @@ public:
     /// image, selection and item handles along.
     void CustomSort(const CompareFunction& compare);
 
+    // In-place editing of captions.
+    /// With ReadOnly off the user edits a selected row's caption in place (F2, or a click on the selected
+    /// row); on by default.
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool readOnly);
+    /// Opens `item`'s caption for editing, as the user's gestures do; nothing with ReadOnly on.
+    void EditCaption(const ListItem& item);
+
 signals:
     /// Asked before a row is drawn: a valid colour put into `background` replaces the row's background and
     /// its selection highlight.
@@ -128,6 +136,9 @@ signals:
     void MouseMove();
     void ColumnClick(int column);
     void SelectionChanged();
+    /// The user confirmed an edited caption. `text` holds the new caption; a handler may change it (back to
+    /// the old caption to refuse the edit). The row then shows *text.
+    void Edited(ListItem item, QString* text);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -138,6 +149,7 @@ private:
     ImageList* currentImages() const;
     void applyImageSizes();
     void applySelectionMode();
+    void commitEdit(int row, const QString& text);
 
     ListModel* m_model;
     QItemSelectionModel* m_selection;
@@ -156,4 +168,6 @@ private:
     QColor askBackground(int row) const;
     QList<int> m_columnTags;
     bool m_checkBoxes = false;
+
+    bool m_readOnly = true;
 };

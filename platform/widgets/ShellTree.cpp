@@ -1,9 +1,14 @@
 #include "platform/widgets/ShellTree.h"
 
+#include "platform/FileRename.h"
+#include "platform/UiSeam.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
 
 ShellTree::ShellTree(QWidget* parent)
@@ -29,6 +34,11 @@ ShellTree::ShellTree(QWidget* parent)
     connect(m_model, &QFileSystemModel::directoryLoaded, this, follow);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, follow);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, follow);
+    // The name box of a new folder stays over its row while the folder's siblings load and sort.
+    const auto place = [this] { QTimer::singleShot(0, this, &ShellTree::placeNameEditor); };
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, place);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, place);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, place);
 }
 
 QString ShellTree::Path() const {
@@ -76,4 +86,100 @@ void ShellTree::showEvent(QShowEvent* event) {
 void ShellTree::mouseMoveEvent(QMouseEvent* event) {
     emit MouseMove();
     QTreeView::mouseMoveEvent(event);
+}
+
+void ShellTree::SetBaseFolder(const QString& path) {
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const bool isFolder = !path.isEmpty() && QFileInfo(clean).isDir();
+    setRootIndex(isFolder ? m_model->index(clean) : QModelIndex());
+}
+
+QString ShellTree::BaseFolder() const {
+    return rootIndex().isValid() ? m_model->filePath(rootIndex()) : QStringLiteral("/");
+}
+
+QString ShellTree::NewFolder() {
+    const QModelIndexList picked = selectionModel()->selectedRows();
+    const QModelIndex selected = picked.isEmpty() ? QModelIndex() : picked.first();
+    // Without a selection the folder goes into the base folder, never into the whole file system's root.
+    if (!selected.isValid() && !rootIndex().isValid())
+        return QString();
+    const QString parentPath = selected.isValid() ? m_model->filePath(selected) : BaseFolder();
+    const QString base = QStringLiteral("New Folder");
+    QString name = base;
+    for (int n = 2; QFileInfo(parentPath + QLatin1Char('/') + name).exists() ||
+                    QFileInfo(parentPath + QLatin1Char('/') + name).isSymLink();
+         ++n)
+        name = QStringLiteral("%1 (%2)").arg(base).arg(n);
+    const QString path = QDir::cleanPath(parentPath + QLatin1Char('/') + name);
+    if (!QDir(parentPath).mkdir(name)) {
+        ui().MessageBox(this, QStringLiteral("Unable to create the folder \"%1\".").arg(path),
+                        QStringLiteral("Warning"), MsgStyle::Exclamation);
+        return QString();
+    }
+    const QModelIndex index = m_model->index(path);
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+        expand(up);
+    setCurrentIndex(index);
+    scrollTo(index);
+    editName(path);
+    return path;
+}
+
+void ShellTree::editName(const QString& path) {
+    delete m_nameEditor;
+    m_namePath = path;
+    // A box of our own: the model may replace the new row while the watcher catches up, which would close
+    // an editor of the view.
+    m_nameEditor = new QLineEdit(QFileInfo(path).fileName(), viewport());
+    m_nameEditor->setObjectName(QStringLiteral("NameEditor"));
+    m_nameEditor->selectAll();
+    placeNameEditor();
+    m_nameEditor->installEventFilter(this);
+    connect(m_nameEditor, &QLineEdit::editingFinished, this, [this] { finishNameEdit(true); });
+    m_nameEditor->show();
+    m_nameEditor->setFocus();
+}
+
+void ShellTree::placeNameEditor() {
+    if (!m_nameEditor)
+        return;
+    executeDelayedItemsLayout();
+    const QRect row = visualRect(m_model->index(m_namePath));
+    m_nameEditor->setGeometry(row.left(), row.top(), qMax(row.width(), 160), qMax(row.height(), 22));
+}
+
+void ShellTree::finishNameEdit(bool rename) {
+    QLineEdit* editor = m_nameEditor;
+    if (!editor)
+        return;
+    m_nameEditor = nullptr;
+    editor->hide();
+    editor->deleteLater();
+    const QString name = editor->text();
+    const QFileInfo old(m_namePath);
+    if (!rename || name == old.fileName())
+        return;
+    const QString target = old.absolutePath() + QLatin1Char('/') + name;
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") ||
+        name == QLatin1String("..") || !RenameNoReplace(m_namePath, target)) {
+        ui().MessageBox(
+            this, QStringLiteral("Unable to rename the folder \"%1\" to \"%2\".").arg(old.fileName(), name),
+            QStringLiteral("Warning"), MsgStyle::Exclamation);
+        return;
+    }
+    setCurrentIndex(m_model->index(target));
+}
+
+bool ShellTree::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_nameEditor && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        finishNameEdit(false);
+        return true;
+    }
+    if (watched == m_nameEditor && event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        finishNameEdit(true);
+    return QTreeView::eventFilter(watched, event);
 }

@@ -3,6 +3,7 @@
 #include <QTreeView>
 
 class QFileSystemModel;
+class QLineEdit;
 class QTimer;
 
 /// The folder tree of the file system: folders only, hidden ones included, watched for changes. Its root
@@ -20,6 +21,16 @@ public:
 
     QFileSystemModel* FileSystemModel() const { return m_model; }
 
+    /// Shows the folder at `path` as the tree's root, or the whole file system when it names no folder.
+    void SetBaseFolder(const QString& path);
+    /// The root's path ("/" for the whole file system).
+    QString BaseFolder() const;
+    /// Makes a new folder under the selected one (the base folder when none is selected; nothing without
+    /// either) on disk at once, under the first free name of "New Folder", "New Folder (2)"..., selects it
+    /// and opens its name for editing. A folder that cannot be made is reported in a warning box. Returns
+    /// its path, or "" when none was made.
+    QString NewFolder();
+
 signals:
     void Change();
     void MouseMove();
@@ -29,13 +40,20 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void scrollToSelection();
+    // The name box of a new folder: Enter or leaving it renames the folder, Escape keeps the name.
+    void editName(const QString& path);
+    void finishNameEdit(bool rename);
+    void placeNameEditor();
 
     QFileSystemModel* m_model;
     QTimer* m_followTimer;
     // The folders above a selection made by SetPath load in the background and push it down; the tree keeps
     // scrolling to it until the user takes over.
     bool m_followSelection = false;
+    QLineEdit* m_nameEditor = nullptr;
+    QString m_namePath;
 };

@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -24,6 +26,7 @@ private slots:
 
     void shellTreeSetPath();
     void shellTreeListsHiddenFoldersOnlyAndWatches();
+    void shellTreeBaseFolderAndNewFolder();
 
     void listViewColumns();
     void listViewRowsAndSelection();
@@ -33,6 +36,8 @@ private slots:
     void listViewCustomSortCarriesRows();
     void listViewColumnTags();
     void listViewCustomDrawColoursRow();
+    void listViewEditsCaptionInPlace_data();
+    void listViewEditsCaptionInPlace();
 
     void systemIconsShared();
 
@@ -305,6 +310,117 @@ void TestWidgets::systemIconsShared() {
     QCOMPARE(large.Count(), small.Count());
     QVERIFY(!large.Icon(a).isNull());
     QCOMPARE(large.Add(QPixmap(32, 32)), -1);
+}
+
+void TestWidgets::shellTreeBaseFolderAndNewFolder() {
+    TestEnvironment env;
+    ScriptedUi seam;
+    const QString base = env.newFolder("favorites");
+    QVERIFY(makeTree(base, {{"New Folder/", {}}}));
+    ShellTree tree;
+    tree.SetBaseFolder(env.root() + "/missing");
+    QCOMPARE(tree.BaseFolder(), QString("/"));
+    QCOMPARE(tree.NewFolder(), QString()); // never into "/" unasked
+    tree.SetBaseFolder(base + "/");
+    QCOMPARE(tree.BaseFolder(), base);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+
+    // With nothing selected the folder goes under the root, under the first free name, named in place.
+    QCOMPARE(tree.NewFolder(), base + "/New Folder (2)");
+    QVERIFY(QFileInfo(base + "/New Folder (2)").isDir());
+    QCOMPARE(tree.Path(), base + "/New Folder (2)");
+    auto editor = [&]() -> QLineEdit* { // a closed box lingers until the event loop deletes it
+        for (QLineEdit* box : tree.viewport()->findChildren<QLineEdit*>("NameEditor"))
+            if (box->isVisible())
+                return box;
+        return nullptr;
+    };
+    QVERIFY(editor() && editor()->isVisible());
+    QCOMPARE(editor()->text(), QString("New Folder (2)"));
+    editor()->setText("Clips");
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QVERIFY(QFileInfo(base + "/Clips").isDir());
+    QVERIFY(!QFileInfo::exists(base + "/New Folder (2)"));
+    QTRY_COMPARE(tree.Path(), base + "/Clips");
+
+    // Escape keeps the default name; a name that is taken is refused with a warning.
+    QCOMPARE(tree.NewFolder(), base + "/Clips/New Folder");
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    QVERIFY(QFileInfo(base + "/Clips/New Folder").isDir());
+    QCOMPARE(seam.count("MessageBox"), 0);
+    tree.setCurrentIndex(tree.FileSystemModel()->index(base + "/Clips"));
+    QCOMPARE(tree.NewFolder(), base + "/Clips/New Folder (2)");
+    editor()->setText("New Folder");
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QCOMPARE(seam.count("MessageBox"), 1);
+    QVERIFY(QFileInfo(base + "/Clips/New Folder (2)").isDir());
+    seam.clear();
+
+    // Where no folder can be made: a warning and nothing else.
+    tree.SetBaseFolder("/proc/self");
+    tree.selectionModel()->clear();
+    QCOMPARE(tree.NewFolder(), QString());
+    QCOMPARE(seam.count("MessageBox"), 1);
+    QCOMPARE(seam.last("MessageBox")->style, 48);
+}
+
+void TestWidgets::listViewEditsCaptionInPlace_data() {
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refuse");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("report, confirmed") << int(ListView::ViewStyle::Report) << "b.swf" << false << "b.swf";
+    QTest::newRow("icons, confirmed") << int(ListView::ViewStyle::Icon) << "c.swf" << false << "c.swf";
+    QTest::newRow("report, refused by the handler")
+        << int(ListView::ViewStyle::Report) << "b.swf" << true << "a.swf";
+}
+
+void TestWidgets::listViewEditsCaptionInPlace() {
+    QFETCH(int, style);
+    QFETCH(QString, typed);
+    QFETCH(bool, refuse);
+    QFETCH(QString, caption);
+    ListView list;
+    list.SetViewStyle(ListView::ViewStyle(style));
+    list.AddColumn("File Name", 120);
+    list.Add("z.swf");
+    ListItem row = list.Add("a.swf");
+    row.SetSelected(true);
+    QStringList edited;
+    connect(&list, &ListView::Edited, &list, [&](const ListItem& item, QString* text) {
+        edited << item.Caption() + ">" + *text;
+        if (refuse)
+            *text = item.Caption();
+    });
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    auto editor = [&] { return list.CurrentView()->viewport()->findChild<QLineEdit*>(); };
+
+    // Read-only lists open no editor.
+    list.EditCaption(row);
+    QVERIFY(!editor());
+    list.SetReadOnly(false);
+
+    // Escape drops the edit.
+    list.EditCaption(row);
+    QVERIFY(editor());
+    QCOMPARE(editor()->text(), QString("a.swf"));
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    QTRY_VERIFY(!editor() || !editor()->isVisible());
+    QVERIFY(edited.isEmpty());
+
+    // F2 on the current row opens it as well; Enter confirms.
+    list.CurrentView()->setFocus();
+    QTest::keyClick(list.CurrentView(), Qt::Key_F2);
+    QTRY_VERIFY(editor() && editor()->isVisible());
+    editor()->setText(typed);
+    QTest::keyClick(editor(), Qt::Key_Return);
+    // The view commits an edit once the key has been handled.
+    QTRY_COMPARE(edited, QStringList{"a.swf>" + typed});
+    QCOMPARE(row.Caption(), caption);
+    QCOMPARE(list.Item(0).Caption(), QString("z.swf"));
+    QVERIFY(row.Selected());
 }
 
 QTEST_MAIN(TestWidgets)

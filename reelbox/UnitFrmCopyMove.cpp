@@ -1,0 +1,244 @@
+#include "reelbox/UnitFrmCopyMove.h"
+
+#include "platform/Errors.h"
+#include "platform/FileRename.h"
+#include "platform/FileSystem.h"
+#include "platform/UiSeam.h"
+#include "platform/widgets/ListView.h"
+#include "reelbox/MainForm.h"
+#include "reelbox/MovieList.h"
+#include "reelbox/general.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+TFrmCopyMove* FrmCopyMove = nullptr;
+
+const QString TFrmCopyMove::CopyCaption = QStringLiteral("Copy files");
+const QString TFrmCopyMove::MoveCaption = QStringLiteral("Move files");
+
+namespace {
+const QString kAsk = QStringLiteral("Ask");
+const QString kReplace = QStringLiteral("Replace");
+const QString kRename = QStringLiteral("Rename");
+
+template <class W> W* named(W* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+} // namespace
+
+// Anything at the path counts, so that nothing is written through a dangling link.
+bool EntryExists(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+QString InvalidFileNameMessage() {
+    return QStringLiteral("File name should not contain \"*,\\,/,\",|,:,?,<,>\"");
+}
+
+QString DestinationText(const QString& chosenFolder) {
+    return chosenFolder.endsWith(QLatin1Char('/')) ? chosenFolder.chopped(1) : chosenFolder;
+}
+
+QString FreeNumberedName(const QString& folder, const QString& name) {
+    const int firstDot = name.indexOf(QLatin1Char('.'));
+    const QString base = firstDot >= 0 ? name.left(firstDot) : QString();
+    const QString extension = firstDot >= 0 ? name.mid(name.lastIndexOf(QLatin1Char('.'))) : QString();
+    for (qint64 n = 1;; ++n) {
+        const QString candidate =
+            folder + QLatin1Char('/') + base + QLatin1Char('_') + QString::number(n) + extension;
+        if (!EntryExists(candidate))
+            return candidate;
+    }
+}
+
+bool CopyMovieFile(const QString& source, const QString& target) {
+    if (IsSameFile(source, target))
+        return false;
+    QFile in;
+    if (!OpenRegularFile(in, source, QIODevice::ReadOnly))
+        return false;
+    ReplacingFile out(target);
+    if (!out.open())
+        return false;
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = in.read(buffer.data(), buffer.size());
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        if (out.file().write(buffer.constData(), got) != got)
+            return false;
+    }
+    return out.commit();
+}
+
+TransferResult TransferFile(const TransferJob& job, const QString& caption, const QString& name,
+                            QWidget* owner) {
+    const QString source = job.sourceFolder + QLatin1Char('/') + caption;
+    QString target = job.destination + QLatin1Char('/') + name;
+    if (EntryExists(target)) {
+        if (job.policy == kAsk) {
+            const QString question = QStringLiteral("The output file \"%1\" exists, overwrite it?").arg(name);
+            if (ui().MessageBox(owner, question, QStringLiteral("Overwrite"), MsgStyle::YesNoQuestion) !=
+                MsgResult::Yes)
+                return TransferResult::NotCopied;
+        } else if (job.policy == kRename) {
+            target = FreeNumberedName(job.destination, name);
+        } else if (job.policy != kReplace) {
+            return TransferResult::NotCopied;
+        }
+    }
+    if (!job.move)
+        return CopyMovieFile(source, target) ? TransferResult::Copied : TransferResult::Failed;
+    if (IsSameFile(source, target))
+        return TransferResult::Failed;
+    // Within one file system a rename moves the file whole; a link is copied as the movie it leads to.
+    if (!EntryExists(target) && !QFileInfo(source).isSymLink() && RenameNoReplace(source, target))
+        return TransferResult::Copied;
+    if (!CopyMovieFile(source, target))
+        return TransferResult::Failed;
+    QFile::remove(source);
+    return EntryExists(source) ? TransferResult::SourceKept : TransferResult::Copied;
+}
+
+TFrmCopyMove::TFrmCopyMove(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("FrmCopyMove"));
+    setWindowTitle(QStringLiteral("Form2"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+
+    suiGroupBox1 = named(new QGroupBox(QStringLiteral("Source Directory")), "suiGroupBox1");
+    EdtSource = named(new QLineEdit, "EdtSource");
+    EdtSource->setReadOnly(true);
+    EdtSource->setEnabled(false);
+    auto* sourceLayout = new QHBoxLayout(suiGroupBox1);
+    sourceLayout->addWidget(EdtSource);
+
+    suiGroupBox2 = named(new QGroupBox(QStringLiteral("Destination Directory")), "suiGroupBox2");
+    EdtDestination = named(new QLineEdit, "EdtDestination");
+    EdtDestination->setReadOnly(true);
+    BtnBrowse = named(new QPushButton(QStringLiteral("Browse...")), "BtnBrowse");
+    Label1 = named(new QLabel(QStringLiteral("File Name: ")), "Label1");
+    EdtFileName = named(new QLineEdit, "EdtFileName");
+    EdtFileName->installEventFilter(this);
+    auto* destinationLayout = new QVBoxLayout(suiGroupBox2);
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(EdtDestination, 1);
+    folderRow->addWidget(BtnBrowse);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->addWidget(Label1);
+    nameRow->addWidget(EdtFileName, 1);
+    destinationLayout->addLayout(folderRow);
+    destinationLayout->addLayout(nameRow);
+
+    Label2 = named(new QLabel(QStringLiteral("Overwrite existing files: ")), "Label2");
+    CmbOverwrite = named(new QComboBox, "CmbOverwrite");
+    CmbOverwrite->addItems({kAsk, kReplace, QStringLiteral("Skip"), kRename});
+    auto* policyRow = new QHBoxLayout;
+    policyRow->addWidget(Label2);
+    policyRow->addWidget(CmbOverwrite);
+    policyRow->addStretch();
+
+    BtnOK = named(new QPushButton(QStringLiteral("OK")), "BtnOK");
+    BtnCancel = named(new QPushButton(QStringLiteral("Cancel")), "BtnCancel");
+    // Enter must not pass the name box without its check.
+    for (QPushButton* button : {BtnBrowse, BtnOK, BtnCancel})
+        button->setAutoDefault(false);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    buttonRow->addWidget(BtnOK);
+    buttonRow->addWidget(BtnCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(suiGroupBox1);
+    layout->addWidget(suiGroupBox2);
+    layout->addLayout(policyRow);
+    layout->addStretch();
+    layout->addLayout(buttonRow);
+    setFixedSize(420, 270);
+
+    connect(BtnBrowse, &QPushButton::clicked, this, [this] { guarded([this] { BtnBrowseClick(); }); });
+    connect(BtnOK, &QPushButton::clicked, this, [this] { guarded([this] { BtnOKClick(); }); });
+    connect(BtnCancel, &QPushButton::clicked, this, [this] { guarded([this] { BtnCancelClick(); }); });
+    FormCreate();
+}
+
+void TFrmCopyMove::FormCreate() {
+    CmbOverwrite->setCurrentIndex(0);
+}
+
+void TFrmCopyMove::BtnBrowseClick() {
+    const QString folder =
+        ui().BrowseForFolder(this, QStringLiteral("Please select the destination directory."));
+    if (!folder.isEmpty())
+        EdtDestination->setText(DestinationText(folder));
+}
+
+void TFrmCopyMove::EdtFileNameExit() {
+    if (IsValidFileName(EdtFileName->text()))
+        return;
+    ui().MessageBox(this, InvalidFileNameMessage(), QStringLiteral("Error"), MsgStyle::Stop);
+    EdtFileName->setText(Form1->lvw->Selected().Caption());
+    EdtFileName->setFocus();
+}
+
+void TFrmCopyMove::BtnOKClick() {
+    const QString destination = EdtDestination->text();
+    if (destination.isEmpty()) {
+        ui().MessageBox(this, QStringLiteral("Please choose the destination directory first."),
+                        QStringLiteral("Error"), MsgStyle::Stop);
+        return;
+    }
+    const TransferJob job{CurrentFolder, destination, windowTitle() == MoveCaption,
+                          CmbOverwrite->currentText()};
+    ListView* list = Form1->lvw;
+    // A refused name never reaches the file system, however the name box was left.
+    if (list->SelCount() == 1 && !IsValidFileName(EdtFileName->text()))
+        return;
+    const auto visit = [&](const ListItem& row, const QString& name) {
+        if (TransferFile(job, row.Caption(), name, this) == TransferResult::Copied && job.move)
+            list->Delete(row.Index());
+    };
+    if (list->SelCount() == 1) {
+        visit(list->Selected(), EdtFileName->text());
+    } else {
+        QList<ListItem> rows = list->SelectedItems();
+        // A move visits the rows from the last, so that removed rows leave the others in place.
+        if (job.move)
+            std::reverse(rows.begin(), rows.end());
+        for (const ListItem& row : rows)
+            if (!row.IsNull())
+                visit(row, row.Caption());
+    }
+    ui().MessageBox(this, QStringLiteral("The operation finishes successfully!"),
+                    QStringLiteral("Congratulations"), MsgStyle::Information);
+    accept();
+}
+
+void TFrmCopyMove::BtnCancelClick() {
+    reject();
+}
+
+bool TFrmCopyMove::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == EdtFileName && event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // Leaving the box within the dialog, not switching windows, checks the name.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            guarded([this] { EdtFileNameExit(); });
+    }
+    return QDialog::eventFilter(watched, event);
+}

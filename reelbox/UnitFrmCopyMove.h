@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+/// What copying or moving one listed movie came to.
+enum class TransferResult {
+    NotCopied,  // the policy or the answer left the existing target alone
+    Failed,     // the copy failed; the source stays as it was
+    Copied,     // the target holds the movie (a move has removed its source)
+    SourceKept, // a move copied the movie but could not remove its source
+};
+
+/// One run of the copy/move dialog: where the movies come from and go, whether they move, and what to do
+/// with an existing target ("Ask", "Replace", "Rename"; any other text leaves it alone).
+struct TransferJob {
+    QString sourceFolder;
+    QString destination;
+    bool move = false;
+    QString policy;
+};
+
+/// True when anything is at `path`, a dangling link included.
+bool EntryExists(const QString& path);
+/// The message that refuses a file name holding one of the characters IsValidFileName refuses.
+QString InvalidFileNameMessage();
+/// The folder path as the copy/move dialog shows it: one trailing "/" removed.
+QString DestinationText(const QString& chosenFolder);
+/// The path for the "Rename" policy: folder + "/" + the name's text before its first "." + "_" + n + the
+/// name's extension from its last ".", with the first n = 1, 2... at which nothing exists.
+QString FreeNumberedName(const QString& folder, const QString& name);
+/// Copies `source` to `target`, replacing a file there only once the copy is whole. Copying a file onto
+/// itself (also through a link) fails and changes nothing.
+bool CopyMovieFile(const QString& source, const QString& target);
+/// Copies or moves the file `caption` of the job's source folder to `name` in its destination, asking
+/// through the UI seam (owner `owner`) when the policy is "Ask" and the target exists.
+TransferResult TransferFile(const TransferJob& job, const QString& caption, const QString& name,
+                            QWidget* owner);
+
+/// The copy and move dialog. Its caption ("Copy files" or "Move files") says which it does.
+class TFrmCopyMove : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmCopyMove(QWidget* owner = nullptr);
+
+    static const QString CopyCaption;
+    static const QString MoveCaption;
+
+    QGroupBox* suiGroupBox1;
+    QLineEdit* EdtSource;
+    QGroupBox* suiGroupBox2;
+    QLineEdit* EdtDestination;
+    QPushButton* BtnBrowse;
+    QLabel* Label1;
+    QLineEdit* EdtFileName;
+    QLabel* Label2;
+    QComboBox* CmbOverwrite;
+    QPushButton* BtnOK;
+    QPushButton* BtnCancel;
+
+    void FormCreate();
+    void BtnBrowseClick();
+    void EdtFileNameExit();
+    void BtnOKClick();
+    void BtnCancelClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+/// The dialog while it is shown.
+extern TFrmCopyMove* FrmCopyMove;
