@@ -21,10 +21,10 @@
 #include <QWidget>
 
 namespace {
-const QString kDesktopKey = QStringLiteral("Control Panel\\Desktop");
-const QString kWallpaper = QStringLiteral("wallpaper");
-const QString kWallpaperStyle = QStringLiteral("WallpaperStyle");
-const QString kTileWallpaper = QStringLiteral("TileWallpaper");
+const QString kDesktopKey = QString::fromUtf16(DesktopKey);
+const QString kWallpaper = QString::fromUtf16(DesktopWallpaper);
+const QString kWallpaperStyle = QString::fromUtf16(DesktopWallpaperStyle);
+const QString kTileWallpaper = QString::fromUtf16(DesktopTileWallpaper);
 
 bool isGnomeDesktop() {
     const QStringList desktops =

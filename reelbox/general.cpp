@@ -2,7 +2,6 @@
 
 #include "common/Trailers.h"
 #include "platform/Errors.h"
-#include "platform/ProfileFile.h"
 #include "platform/Registry.h"
 #include "platform/Resources.h"
 #include "platform/SystemFolders.h"
@@ -40,16 +39,15 @@ void LoadGifResource(TImage* image, const QString& name) {
 void SaveWallpaperSettings() {
     Registry desktop(Registry::Root::CurrentUser);
     // A desktop key that cannot be opened reads as empty values.
-    const bool open = desktop.OpenKey(QStringLiteral("Control Panel\\Desktop"), false);
-    const auto read = [&](const QString& name) { return open ? desktop.ReadString(name) : QString(); };
-    ProfileFile settings(ReelboxSettings::Path());
-    const QString section = QStringLiteral("Info");
-
-    const QString wallpaper = read(QStringLiteral("wallpaper"));
+    const bool open = desktop.OpenKey(QString::fromUtf16(DesktopKey), false);
+    const auto read = [&](const char16_t* name) {
+        return open ? desktop.ReadString(QString::fromUtf16(name)) : QString();
+    };
+    const QString wallpaper = read(DesktopWallpaper);
     if (!wallpaper.isEmpty())
-        settings.WriteString(section, QStringLiteral("wallpaper"), wallpaper);
-    settings.WriteString(section, QStringLiteral("WallpaperStyle"), read(QStringLiteral("WallpaperStyle")));
-    settings.WriteString(section, QStringLiteral("TileWallpaper"), read(QStringLiteral("TileWallpaper")));
+        ReelboxSettings::WriteString(Setting::Wallpaper, wallpaper);
+    ReelboxSettings::WriteString(Setting::WallpaperStyle, read(DesktopWallpaperStyle));
+    ReelboxSettings::WriteString(Setting::TileWallpaper, read(DesktopTileWallpaper));
     desktop.CloseKey();
 }
 

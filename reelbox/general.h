@@ -19,6 +19,11 @@ bool IsValidFileName(const QString& name);
 /// Loads the "gif" resource `name` (any letter case) into the image. Raises AppError
 /// "Resource <name> not found" or when the picture cannot be read; the image then keeps its picture.
 void LoadGifResource(TImage* image, const QString& name);
+/// The desktop's registry key (HKCU) and its wallpaper values.
+inline constexpr char16_t DesktopKey[] = u"Control Panel\\Desktop";
+inline constexpr char16_t DesktopWallpaper[] = u"wallpaper";
+inline constexpr char16_t DesktopWallpaperStyle[] = u"WallpaperStyle";
+inline constexpr char16_t DesktopTileWallpaper[] = u"TileWallpaper";
 /// Copies the desktop's wallpaper values (HKCU "Control Panel\Desktop") into ZC.reg. Raises on failure.
 void SaveWallpaperSettings();
 
