@@ -146,8 +146,8 @@ int main(int argc, char** argv) {
             continue;
         }
         const double goal = kGoal * r.rate;
-        std::printf("%-34s %7d %6.1f %12.0f %12.0f %6.1fx%s\n", qPrintable(movie.fileName()), r.frames, r.rate,
-                    r.drawsPerSecond, goal, goal > 0 ? r.drawsPerSecond / goal : 0.0,
+        std::printf("%-34s %7d %6.1f %12.0f %12.0f %6.1fx%s\n", qPrintable(movie.fileName()), r.frames,
+                    r.rate, r.drawsPerSecond, goal, goal > 0 ? r.drawsPerSecond / goal : 0.0,
                     goal > 0 && r.drawsPerSecond < goal ? "  BELOW GOAL" : "");
     }
 

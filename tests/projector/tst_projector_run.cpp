@@ -53,7 +53,8 @@ private slots:
         for (int i = 0; i < 30; ++i)
             m.showFrame();
         const QByteArray movie = m.bytes(swfw::Movie::Cws);
-        const QString path = makeExecutable("Sunset show.exe", program + movie + projectorTail(quint32(movie.size())));
+        const QString path =
+            makeExecutable("Sunset show.exe", program + movie + projectorTail(quint32(movie.size())));
 
         QProcess process;
         process.setProcessChannelMode(QProcess::ForwardedChannels);
