@@ -1,5 +1,6 @@
 // Hostile movies: each loads and draws its first ten frames in a child process on one core; the table gives
-// wall time and peak memory next to the goals (2 s, 512 MiB).
+// its processor time (the goal, so that a busy machine does not count), wall time and peak memory next to
+// the goals (2 s, 512 MiB).
 #include "HostileMovies.h"
 #include "player/SwfPlayer.h"
 
@@ -46,7 +47,8 @@ int main(int argc, char** argv) {
     CPU_SET(0, &one);
     sched_setaffinity(0, sizeof one, &one);
 
-    std::printf("%-40s %8s %9s %10s %9s  %s\n", "movie", "KB", "result", "seconds", "peak MiB", "");
+    std::printf("%-40s %6s %8s %7s %7s %9s  %s\n", "movie", "KB", "result", "cpu s", "wall s", "peak MiB",
+                "");
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(); // a part of one movie's name
     for (const swfw::HostileFixture& fixture : swfw::HostileFixtures()) {
         if (!QString::fromLatin1(fixture.name).contains(only))
@@ -63,13 +65,15 @@ int main(int argc, char** argv) {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double peakMiB = usage.ru_maxrss / 1024.0;
+        const double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
         const char* result = !WIFEXITED(status)         ? "CRASHED"
                              : WEXITSTATUS(status) == 0 ? "played"
                              : WEXITSTATUS(status) == 1 ? "refused"
                                                         : "failed";
-        const bool met = WIFEXITED(status) && seconds < kGoalSeconds && peakMiB < kGoalMiB;
-        std::printf("%-40s %8lld %9s %10.2f %9.0f  %s\n", fixture.name, qlonglong(bytes.size() / 1024),
-                    result, seconds, peakMiB, met ? "" : "ABOVE GOAL");
+        const bool met = WIFEXITED(status) && cpu < kGoalSeconds && peakMiB < kGoalMiB;
+        std::printf("%-40s %6lld %8s %7.2f %7.2f %9.0f  %s\n", fixture.name, qlonglong(bytes.size() / 1024),
+                    result, cpu, seconds, peakMiB, met ? "" : "ABOVE GOAL");
     }
     return 0;
 }

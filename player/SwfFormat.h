@@ -58,7 +58,7 @@ constexpr qint64 kMaxMovieBytes = qint64(256) * 1024 * 1024;
 
 /// Memory that one movie's parsed timelines, shapes, fonts and texts may take (estimated); a movie that
 /// needs more is refused, as a file that holds no movie.
-constexpr qint64 kMaxParsedBytes = qint64(96) * 1024 * 1024;
+constexpr qint64 kMaxParsedBytes = qint64(64) * 1024 * 1024;
 /// Decoded pictures (and their tinted copies) a player keeps; the least recently drawn go first.
 constexpr qint64 kMaxDecodedPictureBytes = qint64(96) * 1024 * 1024;
 

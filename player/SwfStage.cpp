@@ -15,7 +15,7 @@ constexpr int kMaxLiveSprites = 5000;
 // frame changes may touch before frame actions can no longer jump. Frames that keep jumping stop here.
 constexpr size_t kMaxActionBlocks = 1000;
 constexpr qint64 kMaxActionsPerStep = 200000;
-constexpr qint64 kMaxStepWork = 200000;
+constexpr qint64 kMaxStepWork = 100000;
 // Objects on all display lists together, and kept in jump snapshots together; more are left off.
 constexpr qint64 kMaxLiveObjects = 1 << 17;
 constexpr qint64 kMaxSnapshotObjects = 1 << 17;
@@ -97,19 +97,19 @@ public:
     void play() override { m_inst->playing = true; }
     void stop() override { m_inst->playing = false; }
     void nextFrame() override {
-        if (m_inst->frame + 1 < m_inst->timeline->frameCount && m_stage.mayJump())
+        if (m_inst->frame + 1 < m_inst->timeline->frameCount && m_stage.mayJump(*m_inst))
             m_stage.enterFrame(m_inst, m_inst->frame + 1);
         m_inst->playing = false;
     }
     void previousFrame() override {
-        if (m_inst->frame > 0 && m_stage.mayJump())
+        if (m_inst->frame > 0 && m_stage.mayJump(*m_inst))
             m_stage.enterFrame(m_inst, m_inst->frame - 1);
         m_inst->playing = false;
     }
     void gotoFrame(int frame, int play) override {
         frame = std::clamp(frame, 0, m_inst->timeline->frameCount - 1);
         // Going to the frame on show changes nothing, as in Flash; it also keeps self-jumps from looping.
-        if (frame != m_inst->frame && m_stage.mayJump())
+        if (frame != m_inst->frame && m_stage.mayJump(*m_inst))
             m_stage.enterFrame(m_inst, frame);
         if (play >= 0)
             m_inst->playing = play;
@@ -166,40 +166,60 @@ SwfDisplayList SwfStage::listAt(const SwfTimeline& timeline, int frame) {
 
 void SwfStage::enterFrame(const std::shared_ptr<SwfInstance>& inst, int frame) {
     const SwfTimeline& timeline = *inst->timeline;
-    SwfDisplayList list;
-    if (frame == inst->frame + 1) {
-        list = inst->displayList();
-        applyFrame(list, timeline, frame);
-    } else {
-        list = listAt(timeline, frame);
-    }
+    const bool next = frame == inst->frame + 1;
+    // The next frame without display-list tags changes nothing on the list.
+    const bool unchanged =
+        next && (size_t(frame) >= timeline.frames.size() || timeline.frames[size_t(frame)].ops.empty());
     inst->frame = frame;
     if (frame >= 0 && size_t(frame) < timeline.frames.size())
         for (const QByteArray& actions : timeline.frames[size_t(frame)].actions)
             if (m_pending.size() < kMaxActionBlocks)
                 m_pending.push_back({inst, &actions});
-    m_stepWork -= qint64(list.size()) + 1;
+    --m_stepWork;
+    if (unchanged)
+        return;
+    SwfDisplayList list;
+    if (next) {
+        list = inst->displayList();
+        applyFrame(list, timeline, frame);
+    } else {
+        list = listAt(timeline, frame);
+    }
+    m_stepWork -= qint64(list.size());
     sync(*inst, list);
 }
 
 void SwfStage::sync(SwfInstance& inst, const SwfDisplayList& list) {
-    std::map<int, SwfInstance::Object> next;
-    m_live->objects -= qint64(inst.objects.size());
+    // Updated in place: most objects stay from one frame to the next.
+    std::map<int, SwfInstance::Object>& objects = inst.objects;
+    m_live->objects -= qint64(objects.size());
+    qint64 kept = 0;
+    auto it = objects.begin();
     for (const auto& [depth, placed] : list) {
-        if (m_live->objects + qint64(next.size()) >= kMaxLiveObjects)
+        if (m_live->objects + kept >= kMaxLiveObjects)
             break; // the objects at the highest depths are left off
-        SwfInstance::Object object;
-        object.placed = placed;
-        const auto old = inst.objects.find(depth);
-        if (old != inst.objects.end() && old->second.placed.serial == placed.serial &&
-            old->second.placed.characterId == placed.characterId)
-            object.sprite = std::move(old->second.sprite);
-        else if (m_movie.kind(placed.characterId) == SwfMovie::Kind::Sprite)
-            object.sprite = makeSprite(placed.characterId, inst.level + 1);
-        next.emplace_hint(next.end(), depth, std::move(object));
+        while (it != objects.end() && it->first < depth)
+            it = objects.erase(it);
+        const bool isSprite = m_movie.kind(placed.characterId) == SwfMovie::Kind::Sprite;
+        if (it != objects.end() && it->first == depth) {
+            SwfInstance::Object& object = it->second;
+            const bool same =
+                object.placed.serial == placed.serial && object.placed.characterId == placed.characterId;
+            object.placed = placed;
+            if (!same)
+                object.sprite = isSprite ? makeSprite(placed.characterId, inst.level + 1) : nullptr;
+            ++it;
+        } else {
+            SwfInstance::Object object;
+            object.placed = placed;
+            if (isSprite)
+                object.sprite = makeSprite(placed.characterId, inst.level + 1);
+            objects.emplace_hint(it, depth, std::move(object));
+        }
+        ++kept;
     }
-    m_live->objects += qint64(next.size());
-    inst.objects.swap(next);
+    objects.erase(it, objects.end());
+    m_live->objects += kept;
 }
 
 std::shared_ptr<SwfInstance> SwfStage::makeSprite(quint16 id, int level) {

@@ -82,8 +82,8 @@ private:
     void runPending();
     /// Starts a step's budgets afresh: gotoFrame(), tick() and loading are one step each.
     void beginStep();
-    /// Whether frame actions may still jump in this step.
-    bool mayJump() const { return m_stepWork > 0; }
+    /// Whether frame actions may still jump in this step: a jump costs about as much as the list on show.
+    bool mayJump(const SwfInstance& inst) const { return m_stepWork > qint64(inst.objects.size()); }
 
     const SwfMovie& m_movie;
     std::shared_ptr<SwfInstance> m_root;
