@@ -93,12 +93,14 @@ void readPush(SwfReader& r, const std::vector<QByteArray>& pool, std::vector<Val
 
 } // namespace
 
-void RunSwfActions(QByteArrayView actions, SwfActionTarget& target) {
+void RunSwfActions(QByteArrayView actions, SwfActionTarget& target, qint64* budget) {
     SwfReader r(actions);
     std::vector<Value> stack;
     std::vector<QByteArray> pool;
     bool otherTarget = false;
     while (r.ok() && !r.atEnd()) {
+        if (budget && (*budget)-- <= 0)
+            break;
         const quint8 code = r.u8();
         if (code == 0)
             break;

@@ -20,4 +20,6 @@ public:
 /// Runs the movie-control actions of an action block (DoAction body): Stop, Play, NextFrame,
 /// PreviousFrame, GotoFrame, GotoLabel and GotoFrame2 with a pushed frame number or label. Every other
 /// action is stepped over by its length; actions aimed at another clip (SetTarget) are left out.
-void RunSwfActions(QByteArrayView actions, SwfActionTarget& target);
+/// `budget`, when given, is the number of actions that may still run: each one takes one, and the block
+/// stops when none are left.
+void RunSwfActions(QByteArrayView actions, SwfActionTarget& target, qint64* budget = nullptr);

@@ -13,9 +13,10 @@
 
 namespace {
 
-// Bitmaps larger than this are refused before anything is allocated for them.
+// Bitmaps larger than this are refused before anything is allocated for them. 16 Mpixels (64 MiB decoded)
+// is what Flash itself allows a bitmap, and keeps one picture well inside the decoded-picture budget.
 constexpr qint64 kMaxSide = 16384;
-constexpr qint64 kMaxPixels = qint64(64) * 1024 * 1024;
+constexpr qint64 kMaxPixels = qint64(16) * 1024 * 1024;
 
 bool sizeAllowed(qint64 width, qint64 height) {
     return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;

@@ -55,3 +55,24 @@ enum Code : int {
 constexpr qint64 kMaxMovieFileBytes = qint64(320) * 1024 * 1024;
 /// The uncompressed movie may not grow past this, whatever its header claims.
 constexpr qint64 kMaxMovieBytes = qint64(256) * 1024 * 1024;
+
+/// Memory that one movie's parsed timelines, shapes, fonts and texts may take (estimated); a movie that
+/// needs more is refused, as a file that holds no movie.
+constexpr qint64 kMaxParsedBytes = qint64(64) * 1024 * 1024;
+/// Decoded pictures (and their tinted copies) a player keeps; the least recently drawn go first.
+constexpr qint64 kMaxDecodedPictureBytes = qint64(96) * 1024 * 1024;
+
+/// Bytes left of a budget; once overdrawn it stays overdrawn.
+class SwfBudget {
+public:
+    explicit SwfBudget(qint64 bytes) : m_left(bytes) {}
+    /// Takes `bytes`; false when the budget is (now) overdrawn.
+    bool charge(qint64 bytes) {
+        m_left -= bytes;
+        return m_left >= 0;
+    }
+    bool exhausted() const { return m_left < 0; }
+
+private:
+    qint64 m_left;
+};

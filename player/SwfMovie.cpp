@@ -255,6 +255,9 @@ std::unique_ptr<SwfMovie> SwfMovie::parse(const QByteArray& bytes, QString* erro
     else
         data = inflateLzma(rest, limit);
 
+    // Kept bodies point into the movie's data instead of copying it; spare capacity is given back.
+    data.squeeze();
+    movie->m_data = data;
     SwfReader r(data);
     h.frameRect = r.rect();
     h.frameRate = r.u16() / 256.0;
@@ -266,6 +269,8 @@ std::unique_ptr<SwfMovie> SwfMovie::parse(const QByteArray& bytes, QString* erro
     // A cut-off download or a file that only starts like a movie claims frames it does not hold; offer
     // only the frames that are there.
     movie->m_main.frameCount = std::clamp(present, 1, movie->m_main.frameCount);
+    if (movie->m_budget.exhausted())
+        return fail(tr("The movie needs more memory than a movie may take."));
     return movie;
 }
 
@@ -275,11 +280,14 @@ int SwfMovie::readTags(QByteArrayView data, SwfTimeline& timeline, bool topLevel
     auto currentFrame = [&]() -> SwfFrame* {
         if (frame >= timeline.frameCount)
             return nullptr; // past the frame count: never shown
-        if (size_t(frame) >= timeline.frames.size())
+        if (size_t(frame) >= timeline.frames.size()) {
+            if (!m_budget.charge(qint64(frame + 1 - timeline.frames.size()) * sizeof(SwfFrame)))
+                return nullptr;
             timeline.frames.resize(size_t(frame) + 1);
+        }
         return &timeline.frames[size_t(frame)];
     };
-    while (r.remaining() >= 2) {
+    while (r.remaining() >= 2 && !m_budget.exhausted()) {
         const quint16 head = r.u16();
         const int code = head >> 6;
         qint64 length = head & 0x3F;
@@ -303,7 +311,7 @@ int SwfMovie::readTags(QByteArrayView data, SwfTimeline& timeline, bool topLevel
             if (SwfFrame* f = currentFrame()) {
                 bool valid = false;
                 const SwfPlaceOp op = readPlaceObject(code, body, &valid);
-                if (valid)
+                if (valid && chargeGrowth(f->ops))
                     f->ops.push_back(op);
             }
             break;
@@ -316,18 +324,18 @@ int SwfMovie::readTags(QByteArrayView data, SwfTimeline& timeline, bool topLevel
                 t.u16();
             op.depth = t.u16();
             SwfFrame* f = currentFrame();
-            if (f && t.ok())
+            if (f && t.ok() && chargeGrowth(f->ops))
                 f->ops.push_back(op);
             break;
         }
         case DoAction:
-            if (SwfFrame* f = currentFrame())
-                f->actions.push_back(body.toByteArray());
+            if (SwfFrame* f = currentFrame(); f && m_budget.charge(sizeof(QByteArray)))
+                f->actions.push_back(keep(body));
             break;
         case FrameLabel: {
             SwfReader t(body);
             const QByteArray name = t.string();
-            if (frame < timeline.frameCount)
+            if (frame < timeline.frameCount && m_budget.charge(sizeof(timeline.labels[0]) + name.size()))
                 timeline.labels.emplace_back(name, frame);
             break;
         }
@@ -340,7 +348,7 @@ int SwfMovie::readTags(QByteArrayView data, SwfTimeline& timeline, bool topLevel
             break;
         case JpegTables:
             if (topLevel && m_jpegTables.isEmpty())
-                m_jpegTables = body.toByteArray();
+                m_jpegTables = keep(body);
             break;
         default:
             // Definitions inside a sprite are not allowed; Flash ignores them too.
@@ -354,8 +362,17 @@ int SwfMovie::readTags(QByteArrayView data, SwfTimeline& timeline, bool topLevel
 }
 
 bool SwfMovie::claim(quint16 id, Kind kind) {
-    // The first definition of an id wins.
-    return m_kinds.emplace(id, kind).second;
+    // The first definition of an id wins; a dictionary entry costs some 100 bytes in its maps.
+    return m_budget.charge(100) && m_kinds.emplace(id, kind).second;
+}
+
+template <typename T> bool SwfMovie::chargeGrowth(const std::vector<T>& v) {
+    // A full vector doubles: what it takes then is charged.
+    return v.size() < v.capacity() || m_budget.charge(qint64(std::max<size_t>(v.capacity(), 1)) * sizeof(T));
+}
+
+QByteArray SwfMovie::keep(QByteArrayView body) const {
+    return QByteArray::fromRawData(body.data(), body.size());
 }
 
 void SwfMovie::defineCharacter(int code, QByteArrayView body) {
@@ -373,14 +390,18 @@ void SwfMovie::defineCharacter(int code, QByteArrayView body) {
                                  : code == DefineShape2 ? 2
                                  : code == DefineShape3 ? 3
                                                         : 4;
-        if (claim(id, Kind::Shape))
-            m_shapes.emplace(id, BuildShapeGeometry(ReadDefineShape(r, shapeVersion)));
+        if (!claim(id, Kind::Shape))
+            break;
+        const SwfShapeData data = ReadDefineShape(r, shapeVersion, &m_budget);
+        // Once the budget is overdrawn the movie is refused: building the shape would only waste time.
+        if (!m_budget.exhausted())
+            m_shapes.emplace(id, BuildShapeGeometry(data));
         break;
     }
     case DefineMorphShape:
     case DefineMorphShape2:
         if (claim(id, Kind::Morph))
-            m_morphs.emplace(id, ReadDefineMorphShape(r, code == DefineMorphShape ? 1 : 2));
+            m_morphs.emplace(id, ReadDefineMorphShape(r, code == DefineMorphShape ? 1 : 2, &m_budget));
         break;
     case DefineSprite: {
         const int frames = r.u16();
@@ -395,12 +416,12 @@ void SwfMovie::defineCharacter(int code, QByteArrayView body) {
     case DefineFont2:
     case DefineFont3:
         if (claim(id, Kind::Font))
-            m_fonts.emplace(id, ReadDefineFont(code, r.rest(), version));
+            m_fonts.emplace(id, ReadDefineFont(code, r.rest(), version, &m_budget));
         break;
     case DefineText:
     case DefineText2:
         if (claim(id, Kind::Text))
-            m_texts.emplace(id, ReadDefineText(code, r.rest()));
+            m_texts.emplace(id, ReadDefineText(code, r.rest(), &m_budget));
         break;
     case DefineEditText:
         if (claim(id, Kind::EditText))
@@ -418,7 +439,7 @@ void SwfMovie::defineCharacter(int code, QByteArrayView body) {
     case DefineBitsLossless:
     case DefineBitsLossless2:
         if (claim(id, Kind::Bitmap))
-            m_bitmaps.emplace(id, SwfBitmapTag{code, r.rest().toByteArray()});
+            m_bitmaps.emplace(id, SwfBitmapTag{code, keep(r.rest())});
         break;
     default:
         break; // not drawn (sounds, scripts, metadata, ...)

@@ -63,7 +63,8 @@ class SwfMovie {
 public:
     enum class Kind { None, Shape, Morph, Sprite, Font, Text, EditText, Button, Bitmap };
 
-    /// Decompresses and parses a whole movie file. nullptr when the bytes hold no movie (`error` says why).
+    /// Decompresses and parses a whole movie file. nullptr when the bytes hold no movie (`error` says why),
+    /// also when parsing it would take more than kMaxParsedBytes.
     static std::unique_ptr<SwfMovie> parse(const QByteArray& bytes, QString* error);
 
     const SwfHeader& header() const { return m_header; }
@@ -90,8 +91,14 @@ private:
     int readTags(QByteArrayView data, SwfTimeline& timeline, bool topLevel);
     void defineCharacter(int code, QByteArrayView body);
     bool claim(quint16 id, Kind kind);
+    /// Charges the budget for the room `v` takes when it grows by one; false when it is overdrawn.
+    template <typename T> bool chargeGrowth(const std::vector<T>& v);
+    /// A tag body that stays with the movie, without copying it out of m_data.
+    QByteArray keep(QByteArrayView body) const;
 
     SwfHeader m_header;
+    QByteArray m_data; // the uncompressed movie: tag bodies that are kept point into it
+    SwfBudget m_budget{kMaxParsedBytes};
     int m_tagCount = 0;
     QColor m_background = Qt::white;
     bool m_backgroundSet = false;

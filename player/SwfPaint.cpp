@@ -77,6 +77,15 @@ QBrush gradientBrush(const SwfFillStyle& f, const SwfCxForm& cx) {
     return brush;
 }
 
+// A picture kept smaller than its bitmap tells so by its device pixel ratio: that goes into the fill matrix.
+QTransform bitmapMatrix(const SwfFillStyle& f, QImage& img) {
+    const double ratio = img.devicePixelRatio();
+    if (ratio == 1.0)
+        return f.matrix;
+    img.setDevicePixelRatio(1.0);
+    return QTransform::fromScale(1 / ratio, 1 / ratio) * f.matrix;
+}
+
 QBrush fillBrush(const SwfFillStyle& f, const SwfCxForm& cx, SwfBitmapSource& bitmaps) {
     switch (f.kind) {
     case SwfFillStyle::Solid:
@@ -86,11 +95,12 @@ QBrush fillBrush(const SwfFillStyle& f, const SwfCxForm& cx, SwfBitmapSource& bi
     case SwfFillStyle::Focal:
         return gradientBrush(f, cx);
     case SwfFillStyle::Bitmap: {
-        const QImage img = bitmaps.bitmap(f.bitmapId, cx);
+        QImage img = bitmaps.bitmap(f.bitmapId, cx);
         if (img.isNull())
             return Qt::NoBrush;
+        const QTransform matrix = bitmapMatrix(f, img);
         QBrush brush(img);
-        brush.setTransform(f.matrix);
+        brush.setTransform(matrix);
         return brush;
     }
     }
@@ -250,17 +260,19 @@ void paintFill(QPainter& p, const SwfShapeGeometry::Fill& fill, const SwfCxForm&
             p.fillPath(fill.path, brush);
         return;
     }
-    const QImage img = bitmaps.bitmap(f.bitmapId, cx);
+    QImage img = bitmaps.bitmap(f.bitmapId, cx);
     if (img.isNull())
         return;
+    SwfFillStyle style = f;
+    style.matrix = bitmapMatrix(f, img);
     p.save();
     if (f.repeat) {
         p.setRenderHint(QPainter::SmoothPixmapTransform, f.smooth);
         QBrush brush(img);
-        brush.setTransform(f.matrix);
+        brush.setTransform(style.matrix);
         p.fillPath(fill.path, brush);
     } else {
-        paintClippedBitmap(p, fill.path, img, f);
+        paintClippedBitmap(p, fill.path, img, style);
     }
     p.restore();
 }

@@ -12,7 +12,8 @@ class QPainter;
 class SwfBitmapSource {
 public:
     virtual ~SwfBitmapSource() = default;
-    /// The bitmap character `id` with `cx` applied, or a null image.
+    /// The bitmap character `id` with `cx` applied, or a null image. An image kept smaller than the bitmap
+    /// has a device pixel ratio below 1: its size divided by the bitmap's.
     virtual QImage bitmap(quint16 id, const SwfCxForm& cx) = 0;
 };
 

@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+#include <list>
 #include <unordered_map>
 #include <vector>
 
@@ -14,6 +16,10 @@ namespace {
 // movies that would draw without end.
 constexpr int kMaxDrawLevel = 32;
 constexpr int kMaxItemsPerRender = 200000;
+// Decoding one frame's pictures stops after this many decoded bytes; the rest follow in later frames.
+constexpr qint64 kMaxDecodedBytesPerFrame = qint64(192) * 1024 * 1024;
+// A picture decoded when the kept ones fill their budget is kept at most this large.
+constexpr qint64 kReducedBytes = kMaxDecodedPictureBytes / 64;
 // Mask outlines are merged one by one, which gets slow for many parts.
 constexpr int kMaxItemsPerMask = 256;
 
@@ -53,49 +59,97 @@ public:
     explicit Cache(const SwfMovie& movie) : m_movie(movie) {}
 
     QImage bitmap(quint16 id, const SwfCxForm& cx) override;
+    /// Starts drawing a frame: its decoding budget starts afresh.
+    void beginFrame() { m_decodeLeft = kMaxDecodedBytesPerFrame; }
     /// The morph shape `id` at `ratio`, or nullptr.
     const SwfShapeGeometry* morph(quint16 id, int ratio);
 
 private:
-    QImage decoded(quint16 id);
-
-    struct Tinted {
+    // A decoded bitmap (identity `cx`) or a tinted copy of one.
+    struct Picture {
         quint16 id;
         SwfCxForm cx;
-        QImage image;
+        QImage image; // null for a bitmap that does not decode
     };
     struct MorphAt {
         int ratio = -1;
         SwfShapeGeometry geometry;
     };
 
+    /// The picture kept for `id` and `cx`, made most recently used; nullptr when none is kept.
+    const QImage* recall(quint16 id, const SwfCxForm& cx);
+    const QImage& keep(quint16 id, const SwfCxForm& cx, QImage image);
+    static qint64 costOf(const QImage& image) { return image.sizeInBytes() + 256; }
+
     const SwfMovie& m_movie;
-    std::unordered_map<quint16, QImage> m_decoded; // null for a bitmap that does not decode
-    // Tinted bitmaps recently drawn, so an animation does not recolour every pixel on every frame.
-    std::vector<Tinted> m_tinted;
+    // Pictures drawn so far, the most recently drawn first, within kMaxDecodedPictureBytes: an animation
+    // neither decodes nor recolours every frame, and a movie of many large pictures keeps only some.
+    std::list<Picture> m_pictures;
+    std::unordered_multimap<quint16, std::list<Picture>::iterator> m_pictureIndex;
+    qint64 m_pictureBytes = 0;
+    qint64 m_decodeLeft = 0;
     std::unordered_map<quint16, MorphAt> m_morphs;
 };
 
-QImage SwfRenderer::Cache::decoded(quint16 id) {
-    const auto known = m_decoded.find(id);
-    if (known != m_decoded.end())
-        return known->second;
-    const SwfBitmapTag* tag = m_movie.bitmap(id);
-    QImage image = tag ? DecodeSwfBitmap(tag->code, tag->body, m_movie.jpegTables()) : QImage();
-    return m_decoded.emplace(id, std::move(image)).first->second;
+const QImage* SwfRenderer::Cache::recall(quint16 id, const SwfCxForm& cx) {
+    const auto [first, last] = m_pictureIndex.equal_range(id);
+    for (auto it = first; it != last; ++it) {
+        if (it->second->cx == cx) {
+            m_pictures.splice(m_pictures.begin(), m_pictures, it->second);
+            return &it->second->image;
+        }
+    }
+    return nullptr;
+}
+
+const QImage& SwfRenderer::Cache::keep(quint16 id, const SwfCxForm& cx, QImage image) {
+    m_pictureBytes += costOf(image);
+    m_pictures.push_front({id, cx, std::move(image)});
+    m_pictureIndex.emplace(id, m_pictures.begin());
+    // The picture just made always stays: it is about to be drawn.
+    while (m_pictureBytes > kMaxDecodedPictureBytes && m_pictures.size() > 1) {
+        const auto oldest = std::prev(m_pictures.end());
+        const auto [first, last] = m_pictureIndex.equal_range(oldest->id);
+        for (auto it = first; it != last; ++it) {
+            if (it->second == oldest) {
+                m_pictureIndex.erase(it);
+                break;
+            }
+        }
+        m_pictureBytes -= costOf(oldest->image);
+        m_pictures.erase(oldest);
+    }
+    return m_pictures.front().image;
 }
 
 QImage SwfRenderer::Cache::bitmap(quint16 id, const SwfCxForm& cx) {
+    if (const QImage* known = recall(id, cx))
+        return *known;
+    const SwfCxForm identity;
+    QImage decoded;
+    if (const QImage* known = recall(id, identity)) {
+        decoded = *known;
+    } else if (m_decodeLeft <= 0) {
+        return {}; // drawn in a later frame, once those decoded in this one are kept
+    } else {
+        const SwfBitmapTag* tag = m_movie.bitmap(id);
+        decoded = tag ? DecodeSwfBitmap(tag->code, tag->body, m_movie.jpegTables()) : QImage();
+        m_decodeLeft -= decoded.sizeInBytes();
+        // Pictures beyond the budget are kept smaller rather than pushing each other out every frame.
+        if (m_pictureBytes + costOf(decoded) > kMaxDecodedPictureBytes &&
+            decoded.sizeInBytes() > kReducedBytes) {
+            const double scale = std::sqrt(double(kReducedBytes) / double(decoded.sizeInBytes()));
+            const int width = decoded.width();
+            decoded =
+                decoded.scaled(std::max(1, int(width * scale)), std::max(1, int(decoded.height() * scale)),
+                               Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            decoded.setDevicePixelRatio(double(decoded.width()) / width);
+        }
+        decoded = keep(id, identity, std::move(decoded));
+    }
     if (cx.isIdentity())
-        return decoded(id);
-    for (const Tinted& t : m_tinted)
-        if (t.id == id && t.cx == cx)
-            return t.image;
-    constexpr size_t kMaxTinted = 16;
-    if (m_tinted.size() >= kMaxTinted)
-        m_tinted.erase(m_tinted.begin());
-    m_tinted.push_back({id, cx, SwfTransformImage(decoded(id), cx)});
-    return m_tinted.back().image;
+        return decoded;
+    return keep(id, cx, SwfTransformImage(decoded, cx));
 }
 
 const SwfShapeGeometry* SwfRenderer::Cache::morph(quint16 id, int ratio) {
@@ -259,6 +313,7 @@ void SwfRenderer::render(QPainter& painter, const SwfInstance& root, const QTran
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
+    m_cache->beginFrame();
     Pass pass(painter, m_movie, *m_cache);
     // Display lists are in twips.
     pass.drawItems(itemsOf(root), QTransform::fromScale(0.05, 0.05) * movieToDevice, SwfCxForm(), 0);

@@ -302,7 +302,14 @@ void ReadLineStyles(SwfReader& r, int version, std::vector<SwfLineStyle>& out) {
     }
 }
 
-void ReadShapeRecords(SwfReader& r, int version, SwfShapeData& out) {
+// What a style set costs kept, twice over: in the parsed shape and in the layers drawn from it.
+static qint64 styleCost(const SwfStyleSet& set) {
+    return 2 * qint64(set.fills.size() * sizeof(SwfFillStyle) + set.lines.size() * sizeof(SwfLineStyle));
+}
+
+void ReadShapeRecords(SwfReader& r, int version, SwfShapeData& out, SwfBudget* budget) {
+    // A record, and the up to four path copies of its edge (fill on either side, outline, line).
+    constexpr qint64 kRecordCost = sizeof(SwfShapeRecord) + 4 * 3 * sizeof(QPainterPath::Element);
     r.align();
     int fillBits = int(r.ub(4));
     int lineBits = int(r.ub(4));
@@ -345,6 +352,10 @@ void ReadShapeRecords(SwfReader& r, int version, SwfShapeData& out) {
                 lineBits = int(r.ub(4));
                 if (!r.ok())
                     break;
+                if (budget && !budget->charge(styleCost(set))) {
+                    r.setBad();
+                    break;
+                }
                 rec.newStyles = int(out.styleSets.size());
                 out.styleSets.push_back(std::move(set));
             }
@@ -374,11 +385,15 @@ void ReadShapeRecords(SwfReader& r, int version, SwfShapeData& out) {
             break;
         if (rec.type != SwfShapeRecord::StyleChange)
             pos = rec.to;
+        if (budget && !budget->charge(kRecordCost)) {
+            r.setBad();
+            break;
+        }
         out.records.push_back(rec);
     }
 }
 
-SwfShapeData ReadDefineShape(SwfReader& r, int version) {
+SwfShapeData ReadDefineShape(SwfReader& r, int version, SwfBudget* budget) {
     SwfShapeData shape;
     r.rect();
     if (version >= 4) {
@@ -387,8 +402,10 @@ SwfShapeData ReadDefineShape(SwfReader& r, int version) {
     }
     ReadFillStyles(r, version, shape.styleSets[0].fills);
     ReadLineStyles(r, version, shape.styleSets[0].lines);
+    if (budget && !budget->charge(styleCost(shape.styleSets[0])))
+        r.setBad();
     if (r.ok())
-        ReadShapeRecords(r, version, shape);
+        ReadShapeRecords(r, version, shape, budget);
     return shape;
 }
 
@@ -449,7 +466,7 @@ QPainterPath BuildGlyphOutline(const SwfShapeData& glyph) {
     return linkContours(edges, Qt::OddEvenFill);
 }
 
-SwfMorphShape ReadDefineMorphShape(SwfReader& r, int version) {
+SwfMorphShape ReadDefineMorphShape(SwfReader& r, int version, SwfBudget* budget) {
     SwfMorphShape m;
     r.rect();
     r.rect();
@@ -496,14 +513,14 @@ SwfMorphShape ReadDefineMorphShape(SwfReader& r, int version) {
     if (!r.ok())
         return m;
     SwfShapeData start;
-    ReadShapeRecords(r, 3, start);
+    ReadShapeRecords(r, 3, start, budget);
     m.startRecords = std::move(start.records);
     // A zero or bad offset: take the end edges as following the start edges.
     SwfReader er = r;
     if (offset != 0 && endEdgesAt <= r.size())
         er.seek(endEdgesAt);
     SwfShapeData end;
-    ReadShapeRecords(er, 0, end);
+    ReadShapeRecords(er, 0, end, budget);
     m.endRecords = std::move(end.records);
     return m;
 }

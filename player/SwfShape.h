@@ -1,5 +1,6 @@
 #pragma once
 
+#include "player/SwfFormat.h"
 #include "player/SwfReader.h"
 
 #include <QPainterPath>
@@ -82,10 +83,11 @@ struct SwfShapeGeometry {
 void ReadFillStyles(SwfReader& r, int version, std::vector<SwfFillStyle>& out);
 void ReadLineStyles(SwfReader& r, int version, std::vector<SwfLineStyle>& out);
 /// Reads shape records (starting with the fill/line index bit counts) until the end record or bad data.
-/// `version` 0 means a shape without styles (glyphs, morph end edges).
-void ReadShapeRecords(SwfReader& r, int version, SwfShapeData& out);
+/// `version` 0 means a shape without styles (glyphs, morph end edges). Each record is charged to `budget`
+/// (when given) for itself and the paths built from it; reading stops, bad, once it is overdrawn.
+void ReadShapeRecords(SwfReader& r, int version, SwfShapeData& out, SwfBudget* budget = nullptr);
 /// DefineShape 1..4 body after the character id.
-SwfShapeData ReadDefineShape(SwfReader& r, int version);
+SwfShapeData ReadDefineShape(SwfReader& r, int version, SwfBudget* budget = nullptr);
 
 SwfShapeGeometry BuildShapeGeometry(const SwfShapeData& shape);
 /// A glyph's filled area (winding rule); edges that select no fill at all count as filled.
@@ -100,4 +102,4 @@ struct SwfMorphShape {
     /// The shape at `ratio` (0 start .. 65535 end).
     SwfShapeData at(int ratio) const;
 };
-SwfMorphShape ReadDefineMorphShape(SwfReader& r, int version);
+SwfMorphShape ReadDefineMorphShape(SwfReader& r, int version, SwfBudget* budget = nullptr);

@@ -11,8 +11,14 @@ constexpr int kSnapshotStep = 32;
 // Bounds for movies whose sprites place themselves or multiply without end.
 constexpr int kMaxSpriteLevel = 32;
 constexpr int kMaxLiveSprites = 5000;
-// Action blocks run per step; frames that keep jumping to each other stop here.
+// Per step (one tick or goto): action blocks queued and run, actions run, and display-list entries that
+// frame changes may touch before frame actions can no longer jump. Frames that keep jumping stop here.
 constexpr size_t kMaxActionBlocks = 1000;
+constexpr qint64 kMaxActionsPerStep = 200000;
+constexpr qint64 kMaxStepWork = 100000;
+// Objects on all display lists together, and kept in jump snapshots together; more are left off.
+constexpr qint64 kMaxLiveObjects = 1 << 17;
+constexpr qint64 kMaxSnapshotObjects = 1 << 17;
 
 quint64 serialOf(int frame, size_t op) {
     return (quint64(quint32(frame)) << 32) | quint64(op + 1);
@@ -91,19 +97,19 @@ public:
     void play() override { m_inst->playing = true; }
     void stop() override { m_inst->playing = false; }
     void nextFrame() override {
-        if (m_inst->frame + 1 < m_inst->timeline->frameCount)
+        if (m_inst->frame + 1 < m_inst->timeline->frameCount && m_stage.mayJump(*m_inst))
             m_stage.enterFrame(m_inst, m_inst->frame + 1);
         m_inst->playing = false;
     }
     void previousFrame() override {
-        if (m_inst->frame > 0)
+        if (m_inst->frame > 0 && m_stage.mayJump(*m_inst))
             m_stage.enterFrame(m_inst, m_inst->frame - 1);
         m_inst->playing = false;
     }
     void gotoFrame(int frame, int play) override {
         frame = std::clamp(frame, 0, m_inst->timeline->frameCount - 1);
         // Going to the frame on show changes nothing, as in Flash; it also keeps self-jumps from looping.
-        if (frame != m_inst->frame)
+        if (frame != m_inst->frame && m_stage.mayJump(*m_inst))
             m_stage.enterFrame(m_inst, frame);
         if (play >= 0)
             m_inst->playing = play;
@@ -121,74 +127,111 @@ private:
 
 SwfStage::SwfStage(const SwfMovie& movie) : m_movie(movie), m_root(std::make_shared<SwfInstance>()) {
     m_root->timeline = &movie.mainTimeline();
+    m_root->live = m_live;
+    ++m_live->sprites;
     m_root->frame = -1;
+    beginStep();
     enterFrame(m_root, 0);
     runPending();
 }
 
-const SwfDisplayList& SwfStage::snapshot(const SwfTimeline& timeline, int index) {
-    std::vector<SwfDisplayList>& snaps = m_snapshots[&timeline];
-    while (int(snaps.size()) <= index) {
-        const int upTo = int(snaps.size()) * kSnapshotStep;
-        SwfDisplayList list = snaps.empty() ? SwfDisplayList() : snaps.back();
-        for (int f = snaps.empty() ? 0 : upTo - kSnapshotStep + 1; f <= upTo; ++f)
-            applyFrame(list, timeline, f);
-        snaps.push_back(std::move(list));
-    }
-    return snaps[size_t(index)];
+void SwfStage::beginStep() {
+    m_stepWork = kMaxStepWork;
+    m_stepActions = kMaxActionsPerStep;
 }
 
 SwfDisplayList SwfStage::listAt(const SwfTimeline& timeline, int frame) {
     const int last = lastChangingFrame(timeline, frame);
     const int index = last / kSnapshotStep;
-    SwfDisplayList list = snapshot(timeline, index);
-    for (int f = index * kSnapshotStep + 1; f <= last; ++f)
+    std::vector<SwfDisplayList>& snaps = m_snapshots[&timeline];
+    // Snapshot k holds the list at frame k * kSnapshotStep; they stop where their budget ends, and jumps
+    // past the last one replay from it.
+    while (int(snaps.size()) <= index) {
+        const qint64 size = snaps.empty() ? 0 : qint64(snaps.back().size());
+        if (m_snapshotObjects + size > kMaxSnapshotObjects)
+            break;
+        const int upTo = int(snaps.size()) * kSnapshotStep;
+        SwfDisplayList list = snaps.empty() ? SwfDisplayList() : snaps.back();
+        for (int f = snaps.empty() ? 0 : upTo - kSnapshotStep + 1; f <= upTo; ++f)
+            applyFrame(list, timeline, f);
+        m_snapshotObjects += qint64(list.size());
+        snaps.push_back(std::move(list));
+    }
+    const int from = std::min(index, int(snaps.size()) - 1);
+    SwfDisplayList list = from >= 0 ? snaps[size_t(from)] : SwfDisplayList();
+    for (int f = from >= 0 ? from * kSnapshotStep + 1 : 0; f <= last; ++f)
         applyFrame(list, timeline, f);
     return list;
 }
 
 void SwfStage::enterFrame(const std::shared_ptr<SwfInstance>& inst, int frame) {
     const SwfTimeline& timeline = *inst->timeline;
+    const bool next = frame == inst->frame + 1;
+    // The next frame without display-list tags changes nothing on the list.
+    const bool unchanged =
+        next && (size_t(frame) >= timeline.frames.size() || timeline.frames[size_t(frame)].ops.empty());
+    inst->frame = frame;
+    if (frame >= 0 && size_t(frame) < timeline.frames.size())
+        for (const QByteArray& actions : timeline.frames[size_t(frame)].actions)
+            if (m_pending.size() < kMaxActionBlocks)
+                m_pending.push_back({inst, &actions});
+    --m_stepWork;
+    if (unchanged)
+        return;
     SwfDisplayList list;
-    if (frame == inst->frame + 1) {
+    if (next) {
         list = inst->displayList();
         applyFrame(list, timeline, frame);
     } else {
         list = listAt(timeline, frame);
     }
-    inst->frame = frame;
-    if (frame >= 0 && size_t(frame) < timeline.frames.size())
-        for (const QByteArray& actions : timeline.frames[size_t(frame)].actions)
-            m_pending.push_back({inst, &actions});
+    m_stepWork -= qint64(list.size());
     sync(*inst, list);
 }
 
 void SwfStage::sync(SwfInstance& inst, const SwfDisplayList& list) {
-    std::map<int, SwfInstance::Object> next;
+    // Updated in place: most objects stay from one frame to the next.
+    std::map<int, SwfInstance::Object>& objects = inst.objects;
+    m_live->objects -= qint64(objects.size());
+    qint64 kept = 0;
+    auto it = objects.begin();
     for (const auto& [depth, placed] : list) {
-        SwfInstance::Object object;
-        object.placed = placed;
-        const auto old = inst.objects.find(depth);
-        if (old != inst.objects.end() && old->second.placed.serial == placed.serial &&
-            old->second.placed.characterId == placed.characterId)
-            object.sprite = std::move(old->second.sprite);
-        else if (m_movie.kind(placed.characterId) == SwfMovie::Kind::Sprite)
-            object.sprite = makeSprite(placed.characterId, inst.level + 1);
-        next.emplace_hint(next.end(), depth, std::move(object));
+        if (m_live->objects + kept >= kMaxLiveObjects)
+            break; // the objects at the highest depths are left off
+        while (it != objects.end() && it->first < depth)
+            it = objects.erase(it);
+        const bool isSprite = m_movie.kind(placed.characterId) == SwfMovie::Kind::Sprite;
+        if (it != objects.end() && it->first == depth) {
+            SwfInstance::Object& object = it->second;
+            const bool same =
+                object.placed.serial == placed.serial && object.placed.characterId == placed.characterId;
+            object.placed = placed;
+            if (!same)
+                object.sprite = isSprite ? makeSprite(placed.characterId, inst.level + 1) : nullptr;
+            ++it;
+        } else {
+            SwfInstance::Object object;
+            object.placed = placed;
+            if (isSprite)
+                object.sprite = makeSprite(placed.characterId, inst.level + 1);
+            objects.emplace_hint(it, depth, std::move(object));
+        }
+        ++kept;
     }
-    inst.objects.swap(next);
+    objects.erase(it, objects.end());
+    m_live->objects += kept;
 }
 
 std::shared_ptr<SwfInstance> SwfStage::makeSprite(quint16 id, int level) {
     const SwfTimeline* timeline = m_movie.sprite(id);
-    if (!timeline || level > kMaxSpriteLevel || *m_liveSprites >= kMaxLiveSprites)
+    if (!timeline || level > kMaxSpriteLevel || m_live->sprites >= kMaxLiveSprites)
         return nullptr;
     auto inst = std::make_shared<SwfInstance>();
     inst->timeline = timeline;
     inst->level = level;
     inst->frame = -1;
-    inst->liveCount = m_liveSprites;
-    ++*m_liveSprites;
+    inst->live = m_live;
+    ++m_live->sprites;
     enterFrame(inst, 0);
     return inst;
 }
@@ -205,18 +248,20 @@ void SwfStage::runPending() {
         const Pending entry = m_pending[i]; // running may add entries
         if (std::shared_ptr<SwfInstance> inst = entry.instance.lock()) {
             Target target(*this, inst);
-            RunSwfActions(*entry.actions, target);
+            RunSwfActions(*entry.actions, target, &m_stepActions);
         }
     }
     m_pending.clear();
 }
 
 void SwfStage::gotoFrame(int frame) {
+    beginStep();
     enterFrame(m_root, std::clamp(frame, 0, m_root->timeline->frameCount - 1));
     runPending();
 }
 
 void SwfStage::tick() {
+    beginStep();
     // Sprites that exist before this step advance; those placed during it start on their first frame.
     std::vector<std::weak_ptr<SwfInstance>> sprites;
     std::vector<const SwfInstance*> todo{m_root.get()};

@@ -23,6 +23,12 @@ using SwfDisplayList = std::map<int, SwfPlaced>;
 /// Display list of `timeline` at `frame`, rebuilt from frame 0.
 SwfDisplayList SwfDisplayListAt(const SwfTimeline& timeline, int frame);
 
+/// What exists on a stage, to bound it: sprite instances and objects on their display lists.
+struct SwfLiveCounts {
+    int sprites = 0;
+    qint64 objects = 0;
+};
+
 /// A playing timeline: the main movie or a sprite instance, with its objects and their own sprites.
 struct SwfInstance {
     struct Object {
@@ -34,14 +40,16 @@ struct SwfInstance {
     bool playing = true;
     int level = 0; // nesting depth below the main timeline
     std::map<int, Object> objects;
-    std::shared_ptr<int> liveCount; // counts sprite instances that exist, to bound them
+    std::shared_ptr<SwfLiveCounts> live; // the stage's counts, which this instance is part of
 
     SwfInstance() = default;
     SwfInstance(const SwfInstance&) = delete;
     SwfInstance& operator=(const SwfInstance&) = delete;
     ~SwfInstance() {
-        if (liveCount)
-            --*liveCount;
+        if (live) {
+            --live->sprites;
+            live->objects -= qint64(objects.size());
+        }
     }
     SwfDisplayList displayList() const;
 };
@@ -66,17 +74,23 @@ private:
     };
     class Target;
 
-    const SwfDisplayList& snapshot(const SwfTimeline& timeline, int index);
     SwfDisplayList listAt(const SwfTimeline& timeline, int frame);
     void enterFrame(const std::shared_ptr<SwfInstance>& inst, int frame);
     void sync(SwfInstance& inst, const SwfDisplayList& list);
     std::shared_ptr<SwfInstance> makeSprite(quint16 id, int level);
     void advance(const std::shared_ptr<SwfInstance>& inst);
     void runPending();
+    /// Starts a step's budgets afresh: gotoFrame(), tick() and loading are one step each.
+    void beginStep();
+    /// Whether frame actions may still jump in this step: a jump costs about as much as the list on show.
+    bool mayJump(const SwfInstance& inst) const { return m_stepWork > qint64(inst.objects.size()); }
 
     const SwfMovie& m_movie;
     std::shared_ptr<SwfInstance> m_root;
     std::vector<Pending> m_pending;
-    std::shared_ptr<int> m_liveSprites = std::make_shared<int>(0);
+    std::shared_ptr<SwfLiveCounts> m_live = std::make_shared<SwfLiveCounts>();
+    qint64 m_stepWork = 0;    // display-list entries that frame changes may still touch in this step
+    qint64 m_stepActions = 0; // actions that may still run in this step
+    qint64 m_snapshotObjects = 0;
     std::unordered_map<const SwfTimeline*, std::vector<SwfDisplayList>> m_snapshots;
 };

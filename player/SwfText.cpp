@@ -14,16 +14,18 @@ QString decodeText(const QByteArray& bytes, int swfVersion) {
     return swfVersion >= 6 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
 }
 
-QPainterPath glyphOutline(QByteArrayView shapeBytes) {
+QPainterPath glyphOutline(QByteArrayView shapeBytes, SwfBudget* budget) {
     SwfReader r(shapeBytes);
     SwfShapeData data;
-    ReadShapeRecords(r, 0, data);
+    if (budget && !budget->charge(sizeof(QPainterPath)))
+        return {};
+    ReadShapeRecords(r, 0, data, budget);
     return BuildGlyphOutline(data);
 }
 
 } // namespace
 
-SwfFont ReadDefineFont(int tagCode, QByteArrayView body, int swfVersion) {
+SwfFont ReadDefineFont(int tagCode, QByteArrayView body, int swfVersion, SwfBudget* budget) {
     SwfFont font;
     SwfReader r(body);
     if (tagCode == SwfTag::DefineFont) {
@@ -39,7 +41,7 @@ SwfFont ReadDefineFont(int tagCode, QByteArrayView body, int swfVersion) {
             const qint64 start = offsets[size_t(i)];
             const qint64 end = i + 1 < count ? offsets[size_t(i) + 1] : body.size();
             font.glyphs.push_back(start < end && end <= body.size()
-                                      ? glyphOutline(body.sliced(start, end - start))
+                                      ? glyphOutline(body.sliced(start, end - start), budget)
                                       : QPainterPath());
         }
         return font;
@@ -68,13 +70,13 @@ SwfFont ReadDefineFont(int tagCode, QByteArrayView body, int swfVersion) {
         const qint64 start = offsets[size_t(i)];
         qint64 end = r.ok() ? offsets[size_t(i) + 1] : tableBytes;
         end = std::min(end, tableBytes);
-        font.glyphs.push_back(start < end ? glyphOutline(body.sliced(tableStart + start, end - start))
+        font.glyphs.push_back(start < end ? glyphOutline(body.sliced(tableStart + start, end - start), budget)
                                           : QPainterPath());
     }
     return font;
 }
 
-SwfStaticText ReadDefineText(int tagCode, QByteArrayView body) {
+SwfStaticText ReadDefineText(int tagCode, QByteArrayView body, SwfBudget* budget) {
     SwfStaticText text;
     SwfReader r(body);
     r.rect();
@@ -115,7 +117,8 @@ SwfStaticText ReadDefineText(int tagCode, QByteArrayView body) {
             run.glyphs.push_back(g);
         }
         r.align();
-        if (!r.ok())
+        if (!r.ok() || (budget && !budget->charge(sizeof(run) +
+                                                  qint64(run.glyphs.size()) * sizeof(SwfStaticText::Glyph))))
             break;
         text.runs.push_back(std::move(run));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "player/SwfFormat.h"
 #include "player/SwfReader.h"
 
 #include <QPainterPath>
@@ -50,9 +51,9 @@ struct SwfEditText {
 using SwfFontLookup = std::function<const SwfFont*(quint16)>;
 
 /// Tag bodies after the character id. `tagCode` DefineFont, DefineFont2 or DefineFont3; DefineText or
-/// DefineText2.
-SwfFont ReadDefineFont(int tagCode, QByteArrayView body, int swfVersion);
-SwfStaticText ReadDefineText(int tagCode, QByteArrayView body);
+/// DefineText2. What they keep is charged to `budget` (when given); reading stops once it is overdrawn.
+SwfFont ReadDefineFont(int tagCode, QByteArrayView body, int swfVersion, SwfBudget* budget = nullptr);
+SwfStaticText ReadDefineText(int tagCode, QByteArrayView body, SwfBudget* budget = nullptr);
 SwfEditText ReadDefineEditText(QByteArrayView body, int swfVersion);
 /// Plain text of an HTML text field: tags dropped, line breaks kept, entities decoded.
 QString SwfHtmlToPlainText(const QString& html);

@@ -412,6 +412,11 @@ QByteArray Shape::withStyles(int version) const {
 
 // ---- Timeline ----
 
+Timeline& Timeline::raw(const QByteArray& tags) {
+    m_tags.append(tags);
+    return *this;
+}
+
 Timeline& Timeline::tag(int code, const QByteArray& body) {
     BitWriter w;
     if (body.size() < 0x3F && code != 6 && code != 20 && code != 21 && code != 35 && code != 36 &&
@@ -743,6 +748,15 @@ int Movie::defineBitmap(const QImage& image, bool withAlpha) {
     return id;
 }
 
+int Movie::defineTag(int tagCode, const QByteArray& body) {
+    const int id = m_nextId++;
+    BitWriter w;
+    w.u16(id);
+    w.bytes(body);
+    tag(tagCode, w.data());
+    return id;
+}
+
 int Movie::defineJpeg(const QByteArray& jpeg, const std::optional<QByteArray>& alpha) {
     const int id = m_nextId++;
     BitWriter w;
@@ -916,6 +930,10 @@ QByteArray Movie::bytes(Compression c, int frameCount, int lengthDelta) const {
     w.u32(quint32(b.size() + 8 + lengthDelta));
     w.bytes(b);
     return Compress(w.data(), c);
+}
+
+QByteArray ZlibOf(const QByteArray& data) {
+    return zlibOf(data);
 }
 
 QByteArray Compress(const QByteArray& fws, Movie::Compression c) {

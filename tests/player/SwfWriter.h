@@ -160,6 +160,8 @@ public:
     /// DoAction with the given action records (an End action is appended).
     Timeline& doAction(const QByteArray& actionRecords);
     Timeline& tag(int code, const QByteArray& body);
+    /// Tags already encoded, appended as they are.
+    Timeline& raw(const QByteArray& tags);
 
     const QByteArray& tags() const { return m_tags; }
     int frames() const { return m_frames; }
@@ -242,6 +244,8 @@ public:
     int defineEditText(const EditText& text);
     int defineButton(int version, const std::vector<ButtonRecord>& records);
     int defineSprite(const Timeline& sprite, int frameCount = -1);
+    /// A definition tag of `tagCode` as given: a new character id, then `body`.
+    int defineTag(int tagCode, const QByteArray& body);
     /// The next character id that define* would give.
     int nextId() const { return m_nextId; }
 
@@ -257,6 +261,9 @@ private:
     int m_version;
     int m_nextId = 1;
 };
+
+/// `data` as a zlib stream.
+QByteArray ZlibOf(const QByteArray& data);
 
 /// Wraps an uncompressed movie (FWS bytes) as CWS or ZWS.
 QByteArray Compress(const QByteArray& fws, Movie::Compression c);

@@ -1,0 +1,79 @@
+// Hostile movies: each loads and draws its first ten frames in a child process on one core; the table gives
+// its processor time (the goal, so that a busy machine does not count), wall time and peak memory next to
+// the goals (2 s, 512 MiB).
+#include "HostileMovies.h"
+#include "player/SwfPlayer.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <chrono>
+#include <cstdio>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr double kGoalSeconds = 2.0;
+constexpr double kGoalMiB = 512;
+
+int playTenFrames(const QByteArray& bytes) {
+    const auto player = SwfPlayer::fromBytes(bytes);
+    if (!player)
+        return 1;
+    for (int frame = 0; frame < 10; ++frame) {
+        QImage image(550, 400, QImage::Format_ARGB32_Premultiplied);
+        image.fill(player->backgroundColor());
+        QPainter painter(&image);
+        const QSizeF size = player->frameSize();
+        const double scale = std::min(550 / size.width(), 400 / size.height());
+        player->render(painter, QTransform::fromScale(scale, scale));
+        painter.end();
+        player->tick();
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(0, &one);
+    sched_setaffinity(0, sizeof one, &one);
+
+    std::printf("%-40s %6s %8s %7s %7s %9s  %s\n", "movie", "KB", "result", "cpu s", "wall s", "peak MiB",
+                "");
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(); // a part of one movie's name
+    for (const swfw::HostileFixture& fixture : swfw::HostileFixtures()) {
+        if (!QString::fromLatin1(fixture.name).contains(only))
+            continue;
+        const QByteArray bytes = fixture.build();
+        std::fflush(nullptr);
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t pid = fork();
+        if (pid == 0)
+            _exit(playTenFrames(bytes));
+        int status = 0;
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double peakMiB = usage.ru_maxrss / 1024.0;
+        const double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        const char* result = !WIFEXITED(status)         ? "CRASHED"
+                             : WEXITSTATUS(status) == 0 ? "played"
+                             : WEXITSTATUS(status) == 1 ? "refused"
+                                                        : "failed";
+        const bool met = WIFEXITED(status) && cpu < kGoalSeconds && peakMiB < kGoalMiB;
+        std::printf("%-40s %6lld %8s %7.2f %7.2f %9.0f  %s\n", fixture.name, qlonglong(bytes.size() / 1024),
+                    result, cpu, seconds, peakMiB, met ? "" : "ABOVE GOAL");
+    }
+    return 0;
+}

@@ -1,0 +1,159 @@
+#include "HostileMovies.h"
+
+#include "SwfWriter.h"
+
+#include <QBuffer>
+#include <QImage>
+
+namespace swfw {
+
+namespace {
+
+// A 20 x 20 pixel red square.
+int defineSquare(Movie& m) {
+    Shape s;
+    s.fills = {Fill::solid(Qt::red)};
+    s.fill1(1).rect(QRect(0, 0, 400, 400));
+    return m.defineShape(s);
+}
+
+// A shape filled with bitmap `id`, scaled into `twips`.
+int definePictureShape(Movie& m, int id, const QRect& twips, const QSize& pixels) {
+    Shape s;
+    const QTransform fit = QTransform::fromScale(double(twips.width()) / pixels.width(),
+                                                 double(twips.height()) / pixels.height()) *
+                           QTransform::fromTranslate(twips.x(), twips.y());
+    s.fills = {Fill::bitmap(id, fit)};
+    s.fill1(1).rect(twips);
+    return m.defineShape(s);
+}
+
+QByteArray repeated(const QByteArray& part, int times) {
+    return part.repeated(times);
+}
+
+QByteArray stepsBackAndForth() {
+    Movie m;
+    const int square = defineSquare(m);
+    m.place(1, square);
+    m.doAction(repeated(actions::nextFrame() + actions::previousFrame(), 5000)).showFrame();
+    m.doAction(repeated(actions::previousFrame() + actions::nextFrame(), 5000)).showFrame();
+    return m.bytes(Movie::Cws);
+}
+
+QByteArray gotoLoopOverManyObjects() {
+    Movie m;
+    const int square = defineSquare(m);
+    for (int depth = 1; depth <= 65535; ++depth)
+        m.place(depth, square, QTransform::fromTranslate((depth % 100) * 20, (depth / 100 % 100) * 20));
+    m.doAction(actions::gotoFrame(1)).showFrame();
+    m.doAction(actions::gotoFrame(0)).showFrame();
+    return m.bytes(Movie::Cws);
+}
+
+QByteArray placementBomb() {
+    Movie m;
+    const int square = defineSquare(m);
+    BitWriter tag; // PlaceObject of the square at depth 1 with an empty matrix: 7 bytes
+    tag.u16((4 << 6) | 5);
+    tag.u16(square);
+    tag.u16(1);
+    tag.u8(0);
+    m.raw(repeated(tag.data(), 3'000'000)).showFrame();
+    return m.bytes(Movie::Cws);
+}
+
+QByteArray millionCurves() {
+    Movie m;
+    BitWriter w;
+    w.rect(QRect(0, 0, 20, 20));
+    w.u8(1); // one solid fill
+    w.u8(0);
+    w.rgb(Qt::blue);
+    w.u8(0); // no lines
+    w.ub(1, 4);
+    w.ub(0, 4);
+    w.ub(0, 1); // style change: move to (0, 0), fill 1
+    w.ub(5, 5);
+    w.ub(2, 5);
+    w.sb(0, 2);
+    w.sb(0, 2);
+    w.ub(1, 1);
+    for (int i = 0; i < 1'000'000; ++i) {
+        w.ub(1, 1); // edge
+        w.ub(0, 1); // curve
+        w.ub(0, 4); // 2-bit fields
+        w.sb(1, 2);
+        w.sb(i % 2 ? 1 : -1, 2);
+        w.sb(1, 2);
+        w.sb(0, 2);
+    }
+    w.ub(0, 6); // end of shape
+    w.align();
+    m.place(1, m.defineTag(2, w.data())).showFrame();
+    return m.bytes(Movie::Cws);
+}
+
+// Pictures side by side across a 100 x 100 pixel stage.
+QByteArray picturesOnStage(const QByteArray& body, const QSize& size, int count) {
+    Movie m;
+    for (int i = 0; i < count; ++i) {
+        const int bitmap = m.defineTag(20, body);
+        const int width = 2000 / count;
+        m.place(i + 1, definePictureShape(m, bitmap, QRect(i * width, 0, width, 2000), size));
+    }
+    m.showFrame();
+    return m.bytes(Movie::Cws);
+}
+
+QByteArray hugeLosslessBitmaps() {
+    return picturesOnStage(FlatLosslessBody(16384, 4096, Qt::green), QSize(16384, 4096), 6);
+}
+
+QByteArray manyLargePictures() {
+    return picturesOnStage(FlatLosslessBody(4096, 4096, Qt::green), QSize(4096, 4096), 4);
+}
+
+QByteArray tallPngsInJpegTags() {
+    QImage image(2628, 11519, QImage::Format_Grayscale8);
+    image.fill(128);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    Movie m;
+    for (int i = 0; i < 20; ++i)
+        m.place(i + 1, definePictureShape(m, m.defineJpeg(png), QRect(i * 100, 0, 100, 2000), image.size()));
+    m.showFrame();
+    return m.bytes(Movie::Cws);
+}
+
+} // namespace
+
+QByteArray FlatLosslessBody(int width, int height, const QColor& color) {
+    BitWriter w;
+    w.u8(3); // colour-mapped, 8 bits a pixel
+    w.u16(width);
+    w.u16(height);
+    w.u8(0); // one colour
+    BitWriter pixels;
+    pixels.rgb(color);
+    pixels.bytes(QByteArray(qsizetype((width + 3) / 4 * 4) * height, '\0'));
+    w.bytes(ZlibOf(pixels.data()));
+    return w.data();
+}
+
+const std::vector<HostileFixture>& HostileFixtures() {
+    static const std::vector<HostileFixture> fixtures{
+        {"frame actions stepping back and forth", stepsBackAndForth, true},
+        {"goto loop over 65535 objects", gotoLoopOverManyObjects, true},
+        {"3 million placements (zlib bomb)", placementBomb, false},
+        {"shape of a million curves", millionCurves, false},
+        {"six 16384 x 4096 bitmaps", hugeLosslessBitmaps, true},
+        {"four 4096 x 4096 bitmaps", manyLargePictures, true},
+        {"twenty 2628 x 11519 PNGs in JPEG tags", tallPngsInJpegTags, true},
+    };
+    return fixtures;
+}
+
+} // namespace swfw

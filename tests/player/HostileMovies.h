@@ -1,0 +1,22 @@
+#pragma once
+// Small movies that ask the engine for much: many jumps, many objects, placements or edges by the million,
+// large pictures. Each is at most a few hundred KB.
+
+#include <QByteArray>
+#include <QColor>
+#include <vector>
+
+namespace swfw {
+
+struct HostileFixture {
+    const char* name;
+    QByteArray (*build)();
+    bool loads; // plays with the excess left off; false: refused as holding no movie
+};
+
+const std::vector<HostileFixture>& HostileFixtures();
+
+/// A colour-mapped DefineBitsLossless body (after the id) of one colour.
+QByteArray FlatLosslessBody(int width, int height, const QColor& color);
+
+} // namespace swfw
