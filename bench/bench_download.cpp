@@ -2,6 +2,7 @@
 // and how far the process's memory grows during our download.
 // Goals: at least 0.7x the throughput of curl; the peak resident size grows by at most a few MiB.
 //   bench_download [folder] [MiB]   (default: the temporary folder, 200)
+#include "bench/BenchTiming.h"
 #include "platform/HttpClient.h"
 #include "reelbox/UnitFrmDownload.h"
 #include "tests/reelbox/HttpTestServer.h"
@@ -23,19 +24,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kGoalRatio = 0.7;
 constexpr long kMemorySlackKiB = 8 * 1024;
-
-double bestTime(const std::function<bool()>& work, int runs = 3) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        const auto t = Clock::now();
-        if (!work()) {
-            std::fprintf(stderr, "run failed\n");
-            std::exit(1);
-        }
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - t).count());
-    }
-    return best;
-}
 
 // The peak resident size of this process so far, in KiB.
 long peakRssKiB() {
@@ -77,15 +65,17 @@ int main(int argc, char** argv) {
     const QString curlOut = temp.filePath("curl.swf");
     const QString ourOut = temp.filePath("ours.swf");
 
-    const double curl = bestTime([&] {
-        return QProcess::execute("curl", {"-s", "-f", "-o", curlOut, url}) == 0 &&
-               QFile(curlOut).size() == mib << 20;
-    });
+    const double curl = bestTime(
+        [&] {
+            return QProcess::execute("curl", {"-s", "-f", "-o", curlOut, url}) == 0 &&
+                   QFile(curlOut).size() == mib << 20;
+        },
+        [] {}, 3);
     HttpClient http;
     DownloadMovie(http, url, ourOut); // warm up: connections, allocator
     const long before = peakRssKiB();
-    const double ours =
-        bestTime([&] { return DownloadMovie(http, url, ourOut) && QFile(ourOut).size() == mib << 20; });
+    const double ours = bestTime(
+        [&] { return DownloadMovie(http, url, ourOut) && QFile(ourOut).size() == mib << 20; }, [] {}, 3);
     const long growth = peakRssKiB() - before;
 
     const double ratio = curl / ours;
