@@ -20,7 +20,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 constexpr double kGoalRatio = 0.7;
 constexpr long kMemorySlackKiB = 8 * 1024;
