@@ -20,7 +20,6 @@
 
 namespace {
 
-
 constexpr double kGoalRatio = 0.7;
 constexpr long kMemorySlackKiB = 8 * 1024;
 
