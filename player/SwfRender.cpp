@@ -246,7 +246,12 @@ std::vector<char> SwfRenderer::Pass::hiddenItems(const std::vector<Item>& items,
     if (items.size() < kMinItemsToCull || m_painter.hasClipping() || m_painter.opacity() < 1 ||
         m_painter.compositionMode() != QPainter::CompositionMode_SourceOver)
         return hidden;
-    if (std::any_of(items.begin(), items.end(), [](const Item& item) { return item.clipDepth > 0; }))
+    // Hiding relies on the object above being drawn: the list draws whole within the item budget, which
+    // nested lists (sprites, buttons) would share.
+    if (m_budget < qint64(items.size()) || std::any_of(items.begin(), items.end(), [this](const Item& item) {
+            const SwfMovie::Kind kind = m_movie.kind(item.characterId);
+            return item.clipDepth > 0 || kind == SwfMovie::Kind::Sprite || kind == SwfMovie::Kind::Button;
+        }))
         return hidden;
     bool invertible = false;
     const QTransform toDevice =
