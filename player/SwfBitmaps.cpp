@@ -32,14 +32,22 @@ quint32 readU32(const uchar* p) {
 // Inflates a zlib stream into at most `limit` bytes, growing the output as data actually arrives so that
 // a size claimed by the file never decides an allocation on its own. Returns what could be inflated;
 // `complete` tells whether the stream ended cleanly or filled the limit.
-std::vector<uchar> inflateBounded(QByteArrayView in, qint64 limit, bool* complete) {
-    std::vector<uchar> out;
+QByteArray inflateBounded(QByteArrayView in, qint64 limit, bool* complete) {
+    // A QByteArray grows without zero-filling and by realloc, which large pictures feel.
+    QByteArray out;
     *complete = false;
     if (in.isEmpty() || limit <= 0)
         return out;
     z_stream zs;
     std::memset(&zs, 0, sizeof zs);
-    if (inflateInit(&zs) != Z_OK)
+    // A plain zlib header without a preset dictionary is skipped and the body inflated raw: the trailing
+    // checksum decides nothing here, and computing it costs a third of inflating a large picture.
+    const auto* head = reinterpret_cast<const uchar*>(in.data());
+    const bool plainHeader = in.size() >= 2 && (head[0] & 0x0F) == 8 && (head[0] >> 4) <= 7 &&
+                             ((uint(head[0]) << 8) | head[1]) % 31 == 0 && !(head[1] & 0x20);
+    if (plainHeader)
+        in = in.sliced(2);
+    if ((plainHeader ? inflateInit2(&zs, -MAX_WBITS) : inflateInit(&zs)) != Z_OK)
         return out;
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
     zs.avail_in = uInt(std::min<qint64>(in.size(), std::numeric_limits<uInt>::max()));
@@ -47,8 +55,8 @@ std::vector<uchar> inflateBounded(QByteArrayView in, qint64 limit, bool* complet
     int ret = Z_OK;
     while (produced < limit) {
         if (qint64(out.size()) == produced)
-            out.resize(size_t(std::min<qint64>(limit, std::max<qint64>(produced * 2, 64 * 1024))));
-        zs.next_out = out.data() + produced;
+            out.resize(qsizetype(std::min<qint64>(limit, std::max<qint64>(produced * 2, 64 * 1024))));
+        zs.next_out = reinterpret_cast<Bytef*>(out.data()) + produced;
         zs.avail_out =
             uInt(std::min<qint64>(qint64(out.size()) - produced, std::numeric_limits<uInt>::max()));
         const uInt before = zs.avail_out;
@@ -58,7 +66,7 @@ std::vector<uchar> inflateBounded(QByteArrayView in, qint64 limit, bool* complet
             break;
     }
     inflateEnd(&zs);
-    out.resize(size_t(produced));
+    out.resize(qsizetype(produced));
     *complete = ret == Z_STREAM_END || produced == limit;
     return out;
 }
@@ -110,9 +118,10 @@ QImage decodeLossless(bool withAlpha, QByteArrayView body) {
     const qint64 neededSize = fullSize - (rowBytes - width * pixelBytes);
 
     bool complete = false;
-    const std::vector<uchar> data = inflateBounded(body.sliced(headerSize), fullSize, &complete);
-    if (qint64(data.size()) < neededSize)
+    const QByteArray inflated = inflateBounded(body.sliced(headerSize), fullSize, &complete);
+    if (qint64(inflated.size()) < neededSize)
         return {};
+    const auto* data = reinterpret_cast<const uchar*>(inflated.constData());
 
     QImage image(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
@@ -122,31 +131,33 @@ QImage decodeLossless(bool withAlpha, QByteArrayView body) {
     const QRgb missing = withAlpha ? qRgba(0, 0, 0, 0) : qRgb(0, 0, 0);
     std::fill(std::begin(table), std::end(table), missing);
     for (qint64 i = 0; i < tableEntries; ++i) {
-        const uchar* e = data.data() + i * entrySize;
+        const uchar* e = data + i * entrySize;
         table[i] = withAlpha ? premultipliedPixel(e[3], e[0], e[1], e[2]) : qRgb(e[0], e[1], e[2]);
     }
 
+    // One loop per format: choosing the format per pixel costs as much as the conversion.
     for (qint64 y = 0; y < height; ++y) {
-        const uchar* src = data.data() + tableBytes + y * rowBytes;
+        const uchar* src = data + tableBytes + y * rowBytes;
         auto* dst = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
-        for (qint64 x = 0; x < width; ++x) {
-            switch (format) {
-            case 3:
-                // Indices past the table's end land on `missing`.
+        switch (format) {
+        case 3:
+            // Indices past the table's end land on `missing`.
+            for (qint64 x = 0; x < width; ++x)
                 dst[x] = table[src[x]];
-                break;
-            case 4: {
+            break;
+        case 4:
+            for (qint64 x = 0; x < width; ++x) {
                 const uint v = (uint(src[2 * x]) << 8) | src[2 * x + 1];
                 const uint r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
                 dst[x] = qRgb((r << 3) | (r >> 2), (g << 3) | (g >> 2), (b << 3) | (b >> 2));
-                break;
             }
-            default: {
+            break;
+        default:
+            for (qint64 x = 0; x < width; ++x) {
                 const uchar* s = src + 4 * x;
                 dst[x] = withAlpha ? premultipliedPixel(s[0], s[1], s[2], s[3]) : qRgb(s[1], s[2], s[3]);
-                break;
             }
-            }
+            break;
         }
     }
     return image;
@@ -270,7 +281,9 @@ QImage decodeWithAlpha(QByteArrayView body, qint64 headerSize) {
     const qint64 width = image.width();
     const qint64 height = image.height();
     bool complete = false;
-    const std::vector<uchar> a = inflateBounded(alpha, width * height, &complete);
+    const QByteArray inflated = inflateBounded(alpha, width * height, &complete);
+    const auto* a = reinterpret_cast<const uchar*>(inflated.constData());
+    const qint64 alphaSize = inflated.size();
     // Pixels the alpha plane does not reach (short or damaged stream) stay opaque.
     // JPEG pixels are opaque, so their premultiplied form still holds the colour as stored.
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -280,7 +293,7 @@ QImage decodeWithAlpha(QByteArrayView body, qint64 headerSize) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
         for (qint64 x = 0; x < width; ++x) {
             const qint64 k = y * width + x;
-            const uint av = k < qint64(a.size()) ? a[size_t(k)] : 255;
+            const uint av = k < alphaSize ? a[k] : 255;
             // The colours are stored already multiplied by the alpha plane, as in the lossless bitmaps.
             line[x] = premultipliedPixel(av, qRed(line[x]), qGreen(line[x]), qBlue(line[x]));
         }

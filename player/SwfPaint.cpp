@@ -107,8 +107,9 @@ QBrush fillBrush(const SwfFillStyle& f, const SwfCxForm& cx, SwfBitmapSource& bi
     return Qt::NoBrush;
 }
 
-// The four corners of an axis-aligned rectangle, walked along its edges.
-bool isAxisRect(const QPainterPath& path, QRectF* rect) {
+} // namespace
+
+bool SwfIsAxisRect(const QPainterPath& path, QRectF* rect) {
     const int n = path.elementCount();
     if (n < 4 || n > 5)
         return false;
@@ -128,6 +129,8 @@ bool isAxisRect(const QPainterPath& path, QRectF* rect) {
     *rect = r;
     return true;
 }
+
+namespace {
 
 // Draws the bitmap with its edge rows and columns stretched outward and its corner pixels spread over the
 // corners, so that all of `reach` (bitmap pixels) is covered. Without anti-aliasing the parts meet on whole
@@ -325,7 +328,7 @@ void ClipToPath(QPainter& painter, const QPainterPath& path) {
     // Qt snaps a rectangular clip to whole device pixels. A rectangle whose edges fall between pixels goes
     // in with one more corner, which Qt clips along like any other path: with anti-aliased edges.
     QRectF rect;
-    if (painter.combinedTransform().type() <= QTransform::TxScale && isAxisRect(path, &rect)) {
+    if (painter.combinedTransform().type() <= QTransform::TxScale && SwfIsAxisRect(path, &rect)) {
         const QRectF device = painter.combinedTransform().mapRect(rect);
         auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-3; };
         if (!whole(device.left()) || !whole(device.top()) || !whole(device.right()) ||

@@ -24,6 +24,8 @@ void PaintShape(QPainter& painter, const SwfShapeGeometry& geometry, const SwfCx
                 SwfBitmapSource& bitmaps);
 /// Narrows the painter's clip (if any) to `path`, in the current transform, with anti-aliased edges.
 void ClipToPath(QPainter& painter, const QPainterPath& path);
+/// Whether `path` walks the four corners of an axis-aligned rectangle along its edges; that goes in `rect`.
+bool SwfIsAxisRect(const QPainterPath& path, QRectF* rect);
 
 /// A glyph of a static text where the text puts it: its outline in font units, the transform from font
 /// units into the text's own space (before the text's matrix) and its colour.

@@ -5,9 +5,11 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <list>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -22,6 +24,36 @@ constexpr qint64 kMaxDecodedBytesPerFrame = qint64(192) * 1024 * 1024;
 constexpr qint64 kReducedBytes = kMaxDecodedPictureBytes / 64;
 // Mask outlines are merged one by one, which gets slow for many parts.
 constexpr int kMaxItemsPerMask = 256;
+// Lists this long are checked for objects hidden under later ones; shorter ones are drawn as they are.
+constexpr size_t kMinItemsToCull = 1024;
+
+struct RectHash {
+    size_t operator()(const QRect& r) const {
+        return qHashMulti(0, r.left(), r.top(), r.right(), r.bottom());
+    }
+};
+
+// Device pixels `bounds` touches, outward, and those it covers whole, inward. Edges within a hair of a pixel
+// edge count as on it: the rasteriser works in fixed point far coarser than that.
+double snapped(double v) {
+    const double whole = std::round(v);
+    return std::abs(v - whole) < 1e-6 ? whole : v;
+}
+QRect touchedPixels(const QRectF& bounds) {
+    return QRect(
+        QPoint(int(std::floor(snapped(bounds.left()))), int(std::floor(snapped(bounds.top())))),
+        QPoint(int(std::ceil(snapped(bounds.right()))) - 1, int(std::ceil(snapped(bounds.bottom()))) - 1));
+}
+QRect wholePixels(const QRectF& bounds) {
+    return QRect(
+        QPoint(int(std::ceil(snapped(bounds.left()))), int(std::ceil(snapped(bounds.top())))),
+        QPoint(int(std::floor(snapped(bounds.right()))) - 1, int(std::floor(snapped(bounds.bottom()))) - 1));
+}
+
+bool hasLines(const SwfShapeGeometry& shape) {
+    return std::any_of(shape.layers.begin(), shape.layers.end(),
+                       [](const SwfShapeGeometry::Layer& layer) { return !layer.lines.empty(); });
+}
 
 struct Item {
     int depth = 0;
@@ -174,6 +206,8 @@ public:
     void drawItems(const std::vector<Item>& items, const QTransform& parent, const SwfCxForm& cx, int level);
 
 private:
+    std::vector<char> hiddenItems(const std::vector<Item>& items, const QTransform& parent,
+                                  const SwfCxForm& cx);
     std::vector<Item> childrenOf(const Item& item) const;
     void drawItem(const Item& item, const QTransform& transform, const SwfCxForm& cx, int level);
     QPainterPath maskPath(const Item& item, const QTransform& transform, int level);
@@ -204,16 +238,69 @@ std::vector<Item> SwfRenderer::Pass::childrenOf(const Item& item) const {
     }
 }
 
+// Shapes (without lines) whose every touched pixel a later opaque solid rectangle paints over whole: leaving
+// them out keeps the picture, and saves drawing where a movie stacks thousands of objects.
+std::vector<char> SwfRenderer::Pass::hiddenItems(const std::vector<Item>& items, const QTransform& parent,
+                                                 const SwfCxForm& cx) {
+    std::vector<char> hidden;
+    if (items.size() < kMinItemsToCull || m_painter.hasClipping() || m_painter.opacity() < 1 ||
+        m_painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return hidden;
+    // Hiding relies on the object above being drawn: the list draws whole within the item budget, which
+    // nested lists (sprites, buttons) would share.
+    if (m_budget < qint64(items.size()) || std::any_of(items.begin(), items.end(), [this](const Item& item) {
+            const SwfMovie::Kind kind = m_movie.kind(item.characterId);
+            return item.clipDepth > 0 || kind == SwfMovie::Kind::Sprite || kind == SwfMovie::Kind::Button;
+        }))
+        return hidden;
+    bool invertible = false;
+    const QTransform toDevice =
+        m_painter.worldTransform().inverted(&invertible) * m_painter.deviceTransform();
+    if (!invertible)
+        return hidden;
+    hidden.assign(items.size(), 0);
+    std::unordered_set<QRect, RectHash> covered;
+    for (size_t i = items.size(); i-- > 0;) {
+        const Item& item = items[i];
+        if (m_movie.kind(item.characterId) != SwfMovie::Kind::Shape)
+            continue;
+        const SwfShapeGeometry& shape = *m_movie.shape(item.characterId);
+        const QTransform device = item.matrix * parent * toDevice;
+        if (device.type() > QTransform::TxScale || hasLines(shape))
+            continue;
+        const QRect touched = touchedPixels(device.mapRect(shape.outline.boundingRect()));
+        if (!touched.isEmpty() && covered.count(touched)) {
+            hidden[i] = 1;
+            continue;
+        }
+        if (shape.layers.size() != 1 || shape.layers[0].fills.size() != 1)
+            continue;
+        const SwfShapeGeometry::Fill& fill = shape.layers[0].fills[0];
+        QRectF rect;
+        if (fill.style.kind == SwfFillStyle::Solid &&
+            cx.after(item.cxform).apply(fill.style.color).alpha() == 255 && SwfIsAxisRect(fill.path, &rect)) {
+            const QRect whole = wholePixels(device.mapRect(rect));
+            if (!whole.isEmpty())
+                covered.insert(whole);
+        }
+    }
+    return hidden;
+}
+
 void SwfRenderer::Pass::drawItems(const std::vector<Item>& items, const QTransform& parent,
                                   const SwfCxForm& cx, int level) {
+    const std::vector<char> hidden = hiddenItems(items, parent, cx);
     std::vector<int> maskEnds;
-    for (const Item& item : items) {
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Item& item = items[i];
         while (!maskEnds.empty() && item.depth > maskEnds.back()) {
             m_painter.restore();
             maskEnds.pop_back();
         }
         if (--m_budget < 0)
             break;
+        if (!hidden.empty() && hidden[i])
+            continue;
         const QTransform transform = item.matrix * parent;
         if (item.clipDepth > 0) {
             // A mask shows the objects up to its clip depth only where it has content.

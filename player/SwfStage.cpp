@@ -140,10 +140,10 @@ void SwfStage::beginStep() {
     m_stepActions = kMaxActionsPerStep;
 }
 
-SwfDisplayList SwfStage::listAt(const SwfTimeline& timeline, int frame) {
+const SwfDisplayList& SwfStage::listAt(const SwfTimeline& timeline, int frame, SwfDisplayList& scratch) {
     const int last = lastChangingFrame(timeline, frame);
     const int index = last / kSnapshotStep;
-    std::vector<SwfDisplayList>& snaps = m_snapshots[&timeline];
+    std::deque<SwfDisplayList>& snaps = m_snapshots[&timeline];
     // Snapshot k holds the list at frame k * kSnapshotStep; they stop where their budget ends, and jumps
     // past the last one replay from it.
     while (int(snaps.size()) <= index) {
@@ -158,10 +158,12 @@ SwfDisplayList SwfStage::listAt(const SwfTimeline& timeline, int frame) {
         snaps.push_back(std::move(list));
     }
     const int from = std::min(index, int(snaps.size()) - 1);
-    SwfDisplayList list = from >= 0 ? snaps[size_t(from)] : SwfDisplayList();
+    if (from >= 0 && from * kSnapshotStep == last)
+        return snaps[size_t(from)]; // synced from directly: copying a large list costs more than the jump
+    scratch = from >= 0 ? snaps[size_t(from)] : SwfDisplayList();
     for (int f = from >= 0 ? from * kSnapshotStep + 1 : 0; f <= last; ++f)
-        applyFrame(list, timeline, f);
-    return list;
+        applyFrame(scratch, timeline, f);
+    return scratch;
 }
 
 void SwfStage::enterFrame(const std::shared_ptr<SwfInstance>& inst, int frame) {
@@ -178,13 +180,12 @@ void SwfStage::enterFrame(const std::shared_ptr<SwfInstance>& inst, int frame) {
     --m_stepWork;
     if (unchanged)
         return;
-    SwfDisplayList list;
+    SwfDisplayList scratch;
     if (next) {
-        list = inst->displayList();
-        applyFrame(list, timeline, frame);
-    } else {
-        list = listAt(timeline, frame);
+        scratch = inst->displayList();
+        applyFrame(scratch, timeline, frame);
     }
+    const SwfDisplayList& list = next ? scratch : listAt(timeline, frame, scratch);
     m_stepWork -= qint64(list.size());
     sync(*inst, list);
 }
@@ -200,19 +201,19 @@ void SwfStage::sync(SwfInstance& inst, const SwfDisplayList& list) {
             break; // the objects at the highest depths are left off
         while (it != objects.end() && it->first < depth)
             it = objects.erase(it);
-        const bool isSprite = m_movie.kind(placed.characterId) == SwfMovie::Kind::Sprite;
+        auto isSprite = [&] { return m_movie.kind(placed.characterId) == SwfMovie::Kind::Sprite; };
         if (it != objects.end() && it->first == depth) {
             SwfInstance::Object& object = it->second;
             const bool same =
                 object.placed.serial == placed.serial && object.placed.characterId == placed.characterId;
             object.placed = placed;
             if (!same)
-                object.sprite = isSprite ? makeSprite(placed.characterId, inst.level + 1) : nullptr;
+                object.sprite = isSprite() ? makeSprite(placed.characterId, inst.level + 1) : nullptr;
             ++it;
         } else {
             SwfInstance::Object object;
             object.placed = placed;
-            if (isSprite)
+            if (isSprite())
                 object.sprite = makeSprite(placed.characterId, inst.level + 1);
             objects.emplace_hint(it, depth, std::move(object));
         }

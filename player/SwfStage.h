@@ -2,6 +2,7 @@
 
 #include "player/SwfMovie.h"
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -74,7 +75,8 @@ private:
     };
     class Target;
 
-    SwfDisplayList listAt(const SwfTimeline& timeline, int frame);
+    /// The list at `frame`: a kept snapshot when one holds it, else built in `scratch`.
+    const SwfDisplayList& listAt(const SwfTimeline& timeline, int frame, SwfDisplayList& scratch);
     void enterFrame(const std::shared_ptr<SwfInstance>& inst, int frame);
     void sync(SwfInstance& inst, const SwfDisplayList& list);
     std::shared_ptr<SwfInstance> makeSprite(quint16 id, int level);
@@ -92,5 +94,6 @@ private:
     qint64 m_stepWork = 0;    // display-list entries that frame changes may still touch in this step
     qint64 m_stepActions = 0; // actions that may still run in this step
     qint64 m_snapshotObjects = 0;
-    std::unordered_map<const SwfTimeline*, std::vector<SwfDisplayList>> m_snapshots;
+    // A deque: a list being synced from stays put while sprites placed by that sync add snapshots.
+    std::unordered_map<const SwfTimeline*, std::deque<SwfDisplayList>> m_snapshots;
 };
