@@ -29,7 +29,7 @@ const QString NotRegular = QStringLiteral("Not a regular file");
 
 // Opens a path already seen to be a regular file. O_NONBLOCK keeps a FIFO swapped in meanwhile from
 // stalling the open; fstat then refuses it. Gives -1 with errno set, or EINVAL for a non-regular file.
-int openRegular(const QByteArray& name, int access) {
+int openRegular(const QByteArray& name, int access, qint64* size = nullptr) {
     int fd;
     do
         fd = ::open(name.constData(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -42,12 +42,9 @@ int openRegular(const QByteArray& name, int access) {
         errno = EINVAL;
         return -1;
     }
+    if (size)
+        *size = qint64(st.st_size);
     return fd;
-}
-
-bool isRegular(const QByteArray& name) {
-    struct stat st {};
-    return ::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool sameNode(const struct stat& a, const struct stat& b) {
@@ -56,16 +53,29 @@ bool sameNode(const struct stat& a, const struct stat& b) {
 
 } // namespace
 
-bool OpenRegularFile(QFile& file, const QString& path, QIODevice::OpenMode mode, QString* reason) {
+int OpenRegularDescriptor(const QString& path, bool write, QString* reason, qint64* size) {
     const QByteArray name = QFile::encodeName(path);
     struct stat st {};
-    if (::stat(name.constData(), &st) != 0)
-        return fail(reason, systemText(errno));
-    if (!S_ISREG(st.st_mode))
-        return fail(reason, NotRegular);
-    const int fd = openRegular(name, (mode & QIODevice::WriteOnly) ? O_RDWR : O_RDONLY);
+    if (::stat(name.constData(), &st) != 0) {
+        fail(reason, systemText(errno));
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        fail(reason, NotRegular);
+        return -1;
+    }
+    const int fd = openRegular(name, write ? O_RDWR : O_RDONLY, size);
+    if (fd < 0) {
+        fail(reason, errno == EINVAL ? NotRegular : systemText(errno));
+        return -1;
+    }
+    return fd;
+}
+
+bool OpenRegularFile(QFile& file, const QString& path, QIODevice::OpenMode mode, QString* reason) {
+    const int fd = OpenRegularDescriptor(path, mode.testFlag(QIODevice::WriteOnly), reason);
     if (fd < 0)
-        return fail(reason, errno == EINVAL ? NotRegular : systemText(errno));
+        return false;
     // A regular file never blocks: clear the flag so the descriptor behaves as after a plain open.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     const QIODevice::OpenMode fdMode = mode & (QIODevice::ReadWrite | QIODevice::Unbuffered);
@@ -78,15 +88,11 @@ bool OpenRegularFile(QFile& file, const QString& path, QIODevice::OpenMode mode,
 
 bool ReadRegularFileFacts(const QString& path, RegularFileFacts* facts) {
     const QByteArray name = QFile::encodeName(path);
-    if (!isRegular(name))
-        return false;
-    const int fd = openRegular(name, O_RDONLY);
-    if (fd < 0)
-        return false;
+    // Read from the path itself, nothing opened: a FIFO or device cannot stall it. The access check stands
+    // in for the open that a file we may not read would fail.
     struct statx st {};
-    const bool ok = ::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_SIZE | STATX_BTIME, &st) == 0;
-    ::close(fd);
-    if (!ok)
+    if (::statx(AT_FDCWD, name.constData(), 0, STATX_TYPE | STATX_SIZE | STATX_BTIME, &st) != 0 ||
+        !S_ISREG(st.stx_mode) || ::faccessat(AT_FDCWD, name.constData(), R_OK, AT_EACCESS) != 0)
         return false;
     facts->size = qint64(st.stx_size);
     facts->birthTime = QDateTime();

@@ -16,6 +16,10 @@ struct RegularFileFacts {
 /// holding the system's text or "Not a regular file".
 bool OpenRegularFile(QFile& file, const QString& path, QIODevice::OpenMode mode, QString* reason = nullptr);
 
+/// As OpenRegularFile, giving the descriptor itself (O_NONBLOCK still set, which a regular file ignores; the
+/// caller closes it) and the file's size; -1 when refused.
+int OpenRegularDescriptor(const QString& path, bool write, QString* reason = nullptr, qint64* size = nullptr);
+
 /// Size and birth time of the regular file at `path`, read from the file system without reading the file
 /// and without blocking. False when `path` names no regular file or one that cannot be opened for reading.
 bool ReadRegularFileFacts(const QString& path, RegularFileFacts* facts);

@@ -84,11 +84,18 @@ void TForm1::ResetToNoMovie() {
 }
 
 void TForm1::FillMovieList() {
+    const int before = lvw->Count();
+    QList<ListView::NewRow> rows;
+    rows.reserve(MovieFileCount);
     for (int i = 1; i <= MovieFileCount; ++i) {
         const TswfInfo& movie = MovieFiles.at(i);
-        lvw->Add(movie.FileName).SetSubItems({SizeText(movie.SizeKB), movie.Created});
+        rows.append({movie.FileName,
+                     {SizeText(movie.SizeKB), movie.Created},
+                     GetSysIconIndex(RowPath(movie.FileName))});
     }
-    for (int i = 0; i < lvw->Count(); ++i) {
+    lvw->AddRows(rows);
+    // Rows already there take their pictures anew as well.
+    for (int i = 0; i < before; ++i) {
         ListItem row = lvw->Item(i);
         row.SetImageIndex(GetSysIconIndex(RowPath(row.Caption())));
     }

@@ -2,12 +2,16 @@
 
 #include "common/Trailers.h"
 #include "platform/Errors.h"
+#include "platform/FileSystem.h"
 #include "platform/Resources.h"
 #include "reelbox/ExeFileResources.h"
 
 #include <QFile>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
+#include <unistd.h>
 
 QString LastDownloadFolder;
 
@@ -20,17 +24,28 @@ QString FileNameOf(const QString& path) {
 // Reads the first `count` bytes, or the `count` bytes ending `fromEnd` before the end. False when the
 // file is shorter; an open or read failure raises with the path and the system's reason.
 bool ReadProbe(const QString& path, qint64 minSize, qint64 fromEnd, char* out, qint64 count) {
-    QFile file;
     QString reason;
+    qint64 size = 0;
     // Only a regular file is opened: a FIFO or device named like a movie fails at once instead of stalling.
-    if (!OpenRegularFile(file, path, QIODevice::ReadOnly, &reason))
+    const int fd = OpenRegularDescriptor(path, false, &reason, &size);
+    if (fd < 0)
         throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason));
-    const qint64 size = file.size();
+    // One positioned read of the probe; nothing else of the file is read.
+    const struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
     if (size < minSize)
         return false;
     const qint64 at = fromEnd >= 0 ? size - fromEnd : 0;
-    if (!file.seek(at) || file.read(out, count) != count)
-        throw AppError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
+    ssize_t got;
+    do
+        got = ::pread(fd, out, size_t(count), off_t(at));
+    while (got < 0 && errno == EINTR);
+    if (got != count)
+        throw AppError(QStringLiteral("Cannot read file \"%1\". %2")
+                           .arg(path, got < 0 ? QString::fromLocal8Bit(std::strerror(errno))
+                                              : QStringLiteral("Unexpected end of file")));
     return true;
 }
 

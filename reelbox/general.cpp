@@ -15,7 +15,14 @@
 #include <functional>
 
 QString FileTimeToText(const QDateTime& fileTime) {
-    return fileTime.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+    const QDateTime local = fileTime.toLocalTime();
+    const QDate day = local.date();
+    // Filled in directly: a list's fill asks this for every row, and a format text is parsed on each use.
+    if (!local.isValid() || day.year() < 0)
+        return local.toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+    const QTime time = local.time();
+    return QString::asprintf("%04d-%02d-%02d %02d:%02d", day.year(), day.month(), day.day(), time.hour(),
+                             time.minute());
 }
 
 bool IsValidFileName(const QString& name) {

@@ -129,6 +129,16 @@ public:
         return rows.size() - 1;
     }
 
+    void addRows(const QList<ListView::NewRow>& added) {
+        if (added.isEmpty())
+            return;
+        beginInsertRows(QModelIndex(), rows.size(), rows.size() + added.size() - 1);
+        rows.reserve(rows.size() + added.size());
+        for (const ListView::NewRow& row : added)
+            rows.append({row.caption, row.subItems, row.imageIndex, false});
+        endInsertRows();
+    }
+
     void removeRowAt(int row) {
         beginRemoveRows(QModelIndex(), row, row);
         rows.removeAt(row);
@@ -225,7 +235,8 @@ int ListItem::ImageIndex() const {
 }
 
 void ListItem::SetImageIndex(int index) {
-    if (IsNull())
+    // An unchanged picture asks no view to redraw: switching presentations sets every row's anew.
+    if (IsNull() || model()->rows.at(m_index.row()).imageIndex == index)
         return;
     model()->rows[m_index.row()].imageIndex = index;
     model()->rowChanged(m_index.row());
@@ -339,6 +350,10 @@ int ListView::Count() const {
 ListItem ListView::Add(const QString& caption) {
     const int row = m_model->addRow(caption);
     return ListItem(const_cast<ListView*>(this), QPersistentModelIndex(m_model->index(row, 0)));
+}
+
+void ListView::AddRows(const QList<NewRow>& rows) {
+    m_model->addRows(rows);
 }
 
 ListItem ListView::Item(int index) const {

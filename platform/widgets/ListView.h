@@ -74,6 +74,13 @@ public:
     int Count() const;
     /// Appends a row.
     ListItem Add(const QString& caption);
+    struct NewRow {
+        QString caption;
+        QStringList subItems;
+        int imageIndex = -1;
+    };
+    /// Appends `rows` at once, which the views take in as one change.
+    void AddRows(const QList<NewRow>& rows);
     /// The row at `index`; a null item when there is none.
     ListItem Item(int index) const;
     void Delete(int index);
