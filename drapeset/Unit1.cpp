@@ -2,6 +2,7 @@
 
 #include "common/SaverFiles.h"
 #include "common/Trailers.h"
+#include "platform/AppMessageFilter.h"
 #include "platform/Errors.h"
 #include "platform/ProfileFile.h"
 #include "platform/Registry.h"
@@ -91,17 +92,6 @@ void SetDefaultScreensaver(const QString& systemFolder, const QString& installed
             .WriteString(QStringLiteral("boot"), QStringLiteral("SCRNSAVE.EXE"), installed);
 }
 
-class AppMessageFilter : public QObject {
-public:
-    explicit AppMessageFilter(TFrmInstall* form) : QObject(form), m_form(form) {}
-    bool eventFilter(QObject* receiver, QEvent* event) override {
-        return m_form->AppMessage(receiver, event);
-    }
-
-private:
-    TFrmInstall* m_form;
-};
-
 template <class W> W* named(W* widget, const char* name) {
     widget->setObjectName(QLatin1String(name));
     return widget;
@@ -175,7 +165,7 @@ InstallResult InstallScreensaver(bool setAsDefault) {
 }
 
 TFrmInstall::TFrmInstall(const QString& ownFile, QWidget* parent)
-    : QDialog(parent), m_ownFile(ownFile), m_appMessageFilter(new AppMessageFilter(this)) {
+    : QDialog(parent), m_ownFile(ownFile), m_appMessageFilter(new AppMessageFilter<TFrmInstall>(this)) {
     setObjectName(QStringLiteral("FrmInstall"));
     setWindowTitle(kCaption);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |

@@ -1,5 +1,6 @@
 #include "reelbox/MainForm.h"
 
+#include "platform/AppMessageFilter.h"
 #include "platform/Errors.h"
 #include "platform/UiSeam.h"
 #include "platform/widgets/ImageList.h"
@@ -35,18 +36,6 @@ static void initButtonPictures() {
 }
 
 namespace {
-// Passes every event of the application to the main window's filter.
-class AppMessageFilter : public QObject {
-public:
-    explicit AppMessageFilter(TForm1* form) : QObject(form), m_form(form) {}
-    bool eventFilter(QObject* receiver, QEvent* event) override {
-        return m_form->AppMessage(receiver, event);
-    }
-
-private:
-    TForm1* m_form;
-};
-
 // The name of the first entry that the path's last part matches as a file-search pattern (* and ?, any
 // letter case), in name order; "" when nothing matches.
 QString firstMatchingName(const QString& path) {
@@ -76,7 +65,7 @@ QString firstMatchingName(const QString& path) {
 } // namespace
 
 TForm1::TForm1(const QStringList& arguments, QWidget* parent)
-    : QMainWindow(parent), m_arguments(arguments), m_appMessageFilter(new AppMessageFilter(this)) {
+    : QMainWindow(parent), m_arguments(arguments), m_appMessageFilter(new AppMessageFilter<TForm1>(this)) {
     // Like the class library, the global names the window while its creation handler runs.
     Form1 = this;
     initButtonPictures();

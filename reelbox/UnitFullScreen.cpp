@@ -1,5 +1,6 @@
 #include "reelbox/UnitFullScreen.h"
 
+#include "platform/AppMessageFilter.h"
 #include "platform/Errors.h"
 #include "player/TShockwaveFlash.h"
 #include "reelbox/CaptureWallpaper.h"
@@ -16,17 +17,6 @@
 TFrmFullScreen* FrmFullScreen = nullptr;
 
 namespace {
-class FullScreenMessageFilter : public QObject {
-public:
-    explicit FullScreenMessageFilter(TFrmFullScreen* form) : QObject(form), m_form(form) {}
-    bool eventFilter(QObject* receiver, QEvent* event) override {
-        return m_form->AppMessage(receiver, event);
-    }
-
-private:
-    TFrmFullScreen* m_form;
-};
-
 // The items of FlashPop in menu order; a separator has no caption and no handler.
 struct PopItem {
     QAction* TFrmFullScreen::*item;
@@ -73,7 +63,7 @@ void StepPlayerBackward(TShockwaveFlash* player) {
 
 TFrmFullScreen::TFrmFullScreen(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint),
-      m_appMessageFilter(new FullScreenMessageFilter(this)) {
+      m_appMessageFilter(new AppMessageFilter<TFrmFullScreen>(this)) {
     setObjectName(QStringLiteral("FrmFullScreen"));
     setWindowTitle(QStringLiteral("FrmFullScreen"));
     auto* layout = new QVBoxLayout(this);

@@ -2,6 +2,7 @@
 
 #include "common/SaverFiles.h"
 #include "common/funVolume.h"
+#include "platform/AppMessageFilter.h"
 #include "platform/SystemFolders.h"
 #include "player/TShockwaveFlash.h"
 
@@ -18,17 +19,6 @@ namespace {
 
 constexpr quint8 kSpeakers = 0;
 
-class AppMessageFilter : public QObject {
-public:
-    explicit AppMessageFilter(TFrmMain* form) : QObject(form), m_form(form) {}
-    bool eventFilter(QObject* receiver, QEvent* event) override {
-        return m_form->AppMessage(receiver, event);
-    }
-
-private:
-    TFrmMain* m_form;
-};
-
 // The temporary folder with its trailing separator removed, as the temporary file is made in it.
 QString tempFolderWithoutSlash() {
     QString folder = TempFolder();
@@ -41,7 +31,7 @@ QString tempFolderWithoutSlash() {
 
 TFrmMain::TFrmMain(const QString& programPath, QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), flash(new TShockwaveFlash(this)),
-      m_appMessageFilter(new AppMessageFilter(this)) {
+      m_appMessageFilter(new AppMessageFilter<TFrmMain>(this)) {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("FrmMain"));
     flash->setObjectName(QStringLiteral("flash"));
