@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake g++ make pkg-config qt6-base-dev libgl-dev zlib1g-dev liblzma-dev libasound2-dev
-          libx11-dev libxcb1-dev xvfb xauth openbox pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
+          libx11-dev libxcb1-dev libxcb-xtest0-dev xvfb xauth openbox pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
           xdg-utils desktop-file-utils)
 BUILD_DIR=${VELMORA_BUILD_DIR:-build}
 

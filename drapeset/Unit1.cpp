@@ -205,6 +205,11 @@ TFrmInstall::TFrmInstall(const QString& ownFile, QWidget* parent)
         move(screen->geometry().center() - rect().center());
 }
 
+TFrmInstall::~TFrmInstall() {
+    // Filters of a destroyed window must not stay installed on the application.
+    qApp->removeEventFilter(m_appMessageFilter);
+}
+
 void TFrmInstall::FormCreate() {
     qApp->installEventFilter(m_appMessageFilter);
     guarded([this] {

@@ -40,6 +40,7 @@ class TFrmInstall : public QDialog {
 public:
     /// `ownFile` is the installer's own program file, which carries the screensaver.
     explicit TFrmInstall(const QString& ownFile, QWidget* parent = nullptr);
+    ~TFrmInstall() override;
 
     QLabel* Label1;
     TShockwaveFlash* PreviewFlash;

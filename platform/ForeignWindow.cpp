@@ -2,8 +2,10 @@
 
 #include <xcb/xcb.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <poll.h>
 
 namespace {
 
@@ -21,9 +23,22 @@ void setText(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, cons
                         text.constData());
 }
 
+bool isRoot(xcb_connection_t* c, xcb_window_t window) {
+    for (auto screens = xcb_setup_roots_iterator(xcb_get_setup(c)); screens.rem; xcb_screen_next(&screens))
+        if (screens.data->root == window)
+            return true;
+    return false;
+}
+
+bool destroyedNow(const xcb_generic_event_t* event, xcb_window_t child) {
+    const auto* destroyed = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
+    return (event->response_type & ~0x80) == XCB_DESTROY_NOTIFY && destroyed->window == child;
+}
+
 } // namespace
 
-ChildWindowResult RunEmptyChildWindow(quint32 parent, const QString& className, const QString& title) {
+ChildWindowResult RunEmptyChildWindow(quint32 parent, const QString& className, const QString& title,
+                                      int stop) {
     const std::unique_ptr<xcb_connection_t, Disconnect> connection(xcb_connect(nullptr, nullptr));
     xcb_connection_t* c = connection.get();
     if (xcb_connection_has_error(c))
@@ -33,7 +48,7 @@ ChildWindowResult RunEmptyChildWindow(quint32 parent, const QString& className, 
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, parent), nullptr));
     const Reply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(c, xcb_get_geometry(c, parent), nullptr));
-    if (!attributes || !geometry)
+    if (!attributes || !geometry || isRoot(c, parent))
         return ChildWindowResult::NoSuchWindow;
 
     const xcb_window_t child = xcb_generate_id(c);
@@ -55,10 +70,21 @@ ChildWindowResult RunEmptyChildWindow(quint32 parent, const QString& className, 
     xcb_flush(c);
 
     // A lost connection ends the wait too: the server that held the parent is gone.
-    while (const Reply<xcb_generic_event_t> event{xcb_wait_for_event(c)}) {
-        const auto* destroyed = reinterpret_cast<const xcb_destroy_notify_event_t*>(event.get());
-        if ((event->response_type & ~0x80) == XCB_DESTROY_NOTIFY && destroyed->window == child)
+    pollfd fds[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {stop, POLLIN, 0}};
+    const nfds_t count = stop >= 0 ? 2 : 1;
+    while (!xcb_connection_has_error(c)) {
+        while (const Reply<xcb_generic_event_t> event{xcb_poll_for_event(c)})
+            if (destroyedNow(event.get(), child))
+                return ChildWindowResult::Destroyed;
+        if (xcb_connection_has_error(c))
             break;
+        if (::poll(fds, count, -1) < 0 && errno != EINTR)
+            break;
+        if (count == 2 && (fds[1].revents & (POLLIN | POLLHUP))) {
+            xcb_destroy_window(c, child);
+            xcb_flush(c);
+            return ChildWindowResult::Stopped;
+        }
     }
     return ChildWindowResult::Destroyed;
 }

@@ -1,6 +1,7 @@
 #include "screensaver/Program.h"
 
 #include "platform/SingleInstance.h"
+#include "platform/TerminationSignals.h"
 #include "platform/UiSeam.h"
 #include "screensaver/Unit1.h"
 #include "screensaver/UnitSetting.h"
@@ -34,21 +35,36 @@ int RunScreensaver(int argc, char** argv) {
     if (mutex.AlreadyExists())
         return 0;
 
+    // Hosts and session managers end a screensaver with a signal: it ends as a close does.
+    TerminationSignals stopSignals;
+
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     const SaverMode mode = ModeFromArguments(arguments);
     if (mode == SaverMode::Preview)
-        return ShowPreview(arguments);
+        return ShowPreview(arguments, stopSignals.fd());
 
     QApplication app(argc, argv);
     const QString self = QCoreApplication::applicationFilePath();
+    // Closing every window runs the run mode's close steps and cancels the settings, boxes included. A
+    // signal that came while a box of the form's creation was open leaves no window to wait for either.
+    bool stopped = false;
+    stopSignals.OnSignal(&app, [&stopped] {
+        stopped = true;
+        QApplication::closeAllWindows();
+    });
     if (mode == SaverMode::Settings) {
         const auto dialog = std::make_unique<TFrmConfig>(self);
-        ui().ShowModal(dialog.get());
+        if (!stopped)
+            ui().ShowModal(dialog.get());
         return 0;
     }
     TFrmMain form(self);
+    if (stopped) {
+        form.close();
+        return 0;
+    }
     form.showFullScreen();
     form.activateWindow();
     return QApplication::exec();

@@ -13,11 +13,16 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
 constexpr quint8 kSpeakers = 0;
+// How often the keyboard and pointer are taken again: a grab is lost when the window manager unmaps the
+// window, and refused while another program holds one.
+constexpr int kGrabIntervalMs = 500;
 
 // The temporary folder with its trailing separator removed, as the temporary file is made in it.
 QString tempFolderWithoutSlash() {
@@ -31,17 +36,22 @@ QString tempFolderWithoutSlash() {
 
 TFrmMain::TFrmMain(const QString& programPath, QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), flash(new TShockwaveFlash(this)),
-      m_appMessageFilter(new AppMessageFilter<TFrmMain>(this)) {
+      m_appMessageFilter(new AppMessageFilter<TFrmMain>(this)), m_grabTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("FrmMain"));
     flash->setObjectName(QStringLiteral("flash"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(flash);
+    m_grabTimer->setInterval(kGrabIntervalMs);
+    connect(m_grabTimer, &QTimer::timeout, this, &TFrmMain::TakeInput);
     FormCreate(programPath);
 }
 
-TFrmMain::~TFrmMain() = default;
+TFrmMain::~TFrmMain() {
+    // Filters of a destroyed window must not stay installed on the application.
+    qApp->removeEventFilter(m_appMessageFilter);
+}
 
 void TFrmMain::FormCreate(const QString& programPath) {
     qApp->installEventFilter(m_appMessageFilter);
@@ -100,6 +110,23 @@ bool TFrmMain::AppMessage(QObject*, QEvent* event) {
     }
 }
 
+void TFrmMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_closed)
+        return;
+    // Every key and pointer event of the whole run reaches the exit rules, whichever window has the focus.
+    m_grabTimer->start();
+    QTimer::singleShot(0, this, &TFrmMain::TakeInput);
+}
+
+void TFrmMain::TakeInput() {
+    // A refused grab is tried again later; the screensaver runs on meanwhile.
+    if (QWindow* window = windowHandle(); window && isVisible()) {
+        window->setKeyboardGrabEnabled(true);
+        window->setMouseGrabEnabled(true);
+    }
+}
+
 void TFrmMain::closeEvent(QCloseEvent* event) {
     // Several events can ask to close before the window is gone; the close handler runs once.
     if (!m_closed)
@@ -109,6 +136,11 @@ void TFrmMain::closeEvent(QCloseEvent* event) {
 }
 
 void TFrmMain::FormClose() {
+    m_grabTimer->stop();
+    if (QWindow* window = windowHandle()) {
+        window->setKeyboardGrabEnabled(false);
+        window->setMouseGrabEnabled(false);
+    }
     if (SaverFlagOn(SaverFlags, SaverFlag::MuteSound))
         SetLineMute(kSpeakers, false);
 }

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QEvent;
+class QTimer;
 class TShockwaveFlash;
 
 /// The running screensaver: its movie full screen above every other window, until one of the events that
@@ -30,12 +31,15 @@ public:
     bool AppMessage(QObject* receiver, QEvent* event);
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormCreate(const QString& programPath);
     void FormClose();
+    void TakeInput();
 
     QObject* m_appMessageFilter;
+    QTimer* m_grabTimer;
     bool m_closed = false;
 };

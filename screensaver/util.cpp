@@ -23,13 +23,14 @@ int fail(const QString& why) {
 
 } // namespace
 
-int ShowPreview(const QStringList& arguments) {
+int ShowPreview(const QStringList& arguments, int stop) {
     const QString text = arguments.value(1);
     quint32 parent = 0;
     if (!parseWindowId(text, &parent))
         return fail(QStringLiteral("'%1' is not a valid window id").arg(text));
-    switch (RunEmptyChildWindow(parent, QStringLiteral("TFrmMain"), QStringLiteral("PreviewSaver"))) {
+    switch (RunEmptyChildWindow(parent, QStringLiteral("TFrmMain"), QStringLiteral("PreviewSaver"), stop)) {
     case ChildWindowResult::Destroyed:
+    case ChildWindowResult::Stopped:
         return 0;
     case ChildWindowResult::NoDisplay:
         return fail(QStringLiteral("no display to show the preview on"));

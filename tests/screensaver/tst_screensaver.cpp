@@ -167,6 +167,22 @@ private slots:
         QVERIFY(form.isHidden());
     }
 
+    // A 16:9 movie on a 4:3 screen: the bands above and below show the movie's own background (black), as
+    // the player elsewhere does.
+    void bandsInBackgroundColour() {
+        const QByteArray wide = readAll(QStringLiteral(VELMORA_CORPUS_DIR "/videojs-swf--video-js.swf"));
+        QVERIFY(!wide.isEmpty());
+        TFrmMain form(makeScr("Wide.scr", wide));
+        const QSize screen(800, 600); // the test platform's own screen is another shape
+        form.setGeometry(QRect(QPoint(0, 0), screen));
+        form.show();
+        const QImage picture = form.grab().toImage();
+        form.close();
+        QCOMPARE(picture.size(), screen);
+        for (const QPoint at : {QPoint(screen.width() / 2, 2), QPoint(2, screen.height() - 3)})
+            QCOMPARE(picture.pixelColor(at), QColor(Qt::black));
+    }
+
     void exitRules_data() {
         QTest::addColumn<QString>("stored"); // null: nothing stored
         QTest::addColumn<QString>("runAs");  // the name the file runs under

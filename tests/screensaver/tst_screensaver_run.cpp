@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include <csignal>
+
 namespace {
 
 const QString kSink = "velmora_null";
@@ -211,6 +213,7 @@ private slots:
         QTest::newRow("negative") << QStringList{"/p", "-5"};
         QTest::newRow("past 32 bits") << QStringList{"/p", "4294967296"};
         QTest::newRow("no such window") << QStringList{"/p", QString::number(unusedWindowId())};
+        QTest::newRow("the root window") << QStringList{"/p", QString::number(rootWindow())};
     }
     // Nothing could ever end the wait: the process ends at once with code 1 and says why.
     void previewWithoutWindow() {
@@ -221,6 +224,92 @@ private slots:
         QVERIFY(process.waitForStarted());
         expectQuickExit(process, 1);
         QVERIFY(!process.readAllStandardError().trimmed().isEmpty());
+    }
+
+    // Another program's window takes the focus over the running screensaver: every key still reaches the
+    // screensaver, so ESC, sent by the server to no chosen window, ends it.
+    void keyboardHeldUnderAnotherWindow() {
+        const WindowManager manager;
+        if (!manager.running())
+            QSKIP("needs openbox on the test display");
+        WriteSaverFlags("Held.scr", "0100110");
+        QProcess process;
+        start(process, saverNamed("Held.scr"), {"/s"});
+        QTRY_VERIFY_WITH_TIMEOUT(windowTitled("FrmMain"), 15000);
+        QTest::qWait(1000);
+        const xcb_window_t other = makeWindow(QSize(300, 200));
+        QTest::qWait(1000);
+        QCOMPARE(process.state(), QProcess::Running);
+        QVERIFY(pressKey(0xff1b)); // XK_Escape
+        const bool ended = process.waitForFinished(10000);
+        destroyWindow(other);
+        if (!ended)
+            closeAndWaitForExit(windowTitled("FrmMain")->id, process);
+        QVERIFY2(ended, "ESC did not reach the screensaver");
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+    }
+
+    // Hosts end a screensaver with a signal: every mode ends as a close does, and a run that muted the
+    // speakers unmutes them.
+    void signalEndsEveryMode_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QString>("flags");
+        QTest::newRow("run, SIGTERM, mute") << QStringList{"/s"} << int(SIGTERM) << "0100111";
+        QTest::newRow("run, SIGHUP") << QStringList{"/s"} << int(SIGHUP) << "0100110";
+        QTest::newRow("settings, SIGINT") << QStringList{"/c"} << int(SIGINT) << "0100110";
+        QTest::newRow("settings, SIGTERM") << QStringList{} << int(SIGTERM) << "0100110";
+        QTest::newRow("preview, SIGTERM") << QStringList{"/p"} << int(SIGTERM) << "0100110";
+    }
+    void signalEndsEveryMode() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, signal);
+        QFETCH(QString, flags);
+        const bool mutes = flags.endsWith('1');
+        if (mutes && pactl({"get-default-sink"}) != kSink)
+            QSKIP("needs the sound server with the null sink velmora_null (./velmora.sh test starts it)");
+        const bool saved = mutes && sinkMuted();
+        if (mutes)
+            pactl({"set-sink-mute", kSink, "0"});
+        WriteSaverFlags("Signalled.scr", flags);
+
+        xcb_window_t parent = 0;
+        if (arguments == QStringList{"/p"}) {
+            parent = makeWindow(QSize(152, 112));
+            arguments << QString::number(parent);
+        }
+        QProcess process;
+        start(process, saverNamed("Signalled.scr"), arguments);
+        if (parent) {
+            QTRY_VERIFY_WITH_TIMEOUT(childWindows(parent).size() == 1, 15000);
+        } else {
+            const QString title = arguments.value(0) == "/s" ? "FrmMain" : "Screensaver settings";
+            QTRY_VERIFY_WITH_TIMEOUT(windowTitled(title), 15000);
+        }
+        if (mutes)
+            QTRY_VERIFY(sinkMuted());
+        QTest::qWait(300);
+
+        ::kill(pid_t(process.processId()), signal);
+        const bool ended = process.waitForFinished(10000);
+        const bool mutedAfter = mutes && sinkMuted();
+        if (mutes)
+            pactl({"set-sink-mute", kSink, saved ? "1" : "0"});
+        const int childrenLeft = parent ? int(childWindows(parent).size()) : 0;
+        if (parent)
+            destroyWindow(parent);
+        if (!ended) {
+            process.kill();
+            process.waitForFinished();
+        }
+        QVERIFY(ended);
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY(!mutedAfter);
+        QCOMPARE(childrenLeft, 0);
+        QVERIFY(!windowTitled("FrmMain"));
+        QVERIFY(!windowTitled("Screensaver settings"));
     }
 
     // With position 7 on the speakers are muted while it runs and unmuted at the end, also when they were

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <xcb/xtest.h>
 
 namespace {
 
@@ -217,6 +218,35 @@ QList<ChildWindow> childWindows(xcb_window_t parent) {
     }
     free(tree);
     return found;
+}
+
+xcb_window_t rootWindow() {
+    xcb_connection_t* c = display();
+    return c ? firstScreen(c)->root : 0;
+}
+
+bool pressKey(quint32 keysym) {
+    xcb_connection_t* c = display();
+    if (!c)
+        return false;
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+        c, xcb_get_keyboard_mapping(c, setup->min_keycode, uint8_t(count)), nullptr);
+    if (!map)
+        return false;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+    xcb_keycode_t code = 0;
+    for (int i = 0; i < count * map->keysyms_per_keycode && !code; ++i)
+        if (syms[i] == keysym)
+            code = xcb_keycode_t(setup->min_keycode + i / map->keysyms_per_keycode);
+    free(map);
+    if (!code)
+        return false;
+    xcb_test_fake_input(c, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(c);
+    return true;
 }
 
 QPoint pointerPosition() {

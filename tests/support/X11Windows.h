@@ -47,6 +47,12 @@ struct ChildWindow {
 /// The windows right under `parent`, mapped or not.
 QList<ChildWindow> childWindows(xcb_window_t parent);
 
+/// The root window of the first screen.
+xcb_window_t rootWindow();
+/// Presses and releases the key of `keysym` through the X server itself (XTEST), as the keyboard would:
+/// the key goes wherever the server sends keys, to no chosen window.
+bool pressKey(quint32 keysym);
+
 /// Where the pointer is, in screen coordinates.
 QPoint pointerPosition();
 /// Moves the real pointer, as the user's hand would.
