@@ -70,6 +70,8 @@ private slots:
     void downloadWritesCheckedMoviesInOrder();
     void largeMovieArrivesWhole();
     void failedMovieLeavesNoFile();
+    void handBackPlaysTheFirstWholeMovie();
+    void linkBytesReachRequestAndName();
     void uncreatableFileEndsTheDownload();
     void fileNamesStayInTheFolder_data();
     void fileNamesStayInTheFolder();
@@ -78,8 +80,6 @@ private slots:
     void closingMidTransferAborts();
     void mainWindowShowsTheFolder_data();
     void mainWindowShowsTheFolder();
-    void handBackPlaysTheFirstWholeMovie();
-    void linkBytesReachRequestAndName();
 
 private:
     TFrmDownload& openDialog();
@@ -411,6 +411,71 @@ void TestDownload::failedMovieLeavesNoFile() {
     QVERIFY(form.isVisible());
 }
 
+void TestDownload::handBackPlaysTheFirstWholeMovie() {
+    FakeMixer mixer;
+    // Two downloads of the same movies in turn: whatever order the list shows them in, one of the two
+    // runs has its first whole movie below another row.
+    servePage("/p.html", {"broken.swf", "whole.swf", "later.swf"});
+    servePage("/q.html", {"broken.swf", "later.swf", "whole.swf"});
+    server->route("/whole.swf", {200, "OK", movieB});
+    server->route("/later.swf", {200, "OK", movieB});
+    const QString folder = env->newFolder("saved");
+    QVERIFY(writeAll(folder + "/before.swf", movieA));
+    TForm1 form;
+    form.show();
+    form.TreeDirectory->SetPath(folder);
+    QString page, brokenResult;
+    seam->onShowModal = [&](QDialog* shown) {
+        auto* dlg = qobject_cast<TFrmDownload*>(shown);
+        if (!dlg)
+            return 0;
+        dlg->EdtURL->setText(server->url(page));
+        dlg->BtnGo->click();
+        dlg->EdtDirectory->setText(folder);
+        dlg->BtnSelectAll->click();
+        dlg->BtnDownload->click();
+        brokenResult = dlg->Lvw->Item(0).SubItems().value(1);
+        dlg->BtnExit->click();
+        return dlg->result();
+    };
+    for (const auto& [served, first] :
+         {std::pair{"/p.html", "whole.swf"}, std::pair{"/q.html", "later.swf"}}) {
+        page = served;
+        form.MnuDownload->trigger();
+        QVERIFY2(brokenResult.startsWith("Failed: "), qPrintable(brokenResult));
+        QStringList listed;
+        for (int i = 0; i < form.lvw->Count(); ++i)
+            listed << form.lvw->Item(i).Caption();
+        listed.sort();
+        QCOMPARE(listed, (QStringList{"before.swf", "later.swf", "whole.swf"}));
+        QCOMPARE(form.lvw->SelCount(), 1);
+        QCOMPARE(form.lvw->Selected().Caption(), QString(first));
+        QCOMPARE(form.flash->Movie(), folder + "/" + first);
+        QCOMPARE(form.LblFilename->text(), QString(first));
+    }
+    QCOMPARE(seam->count("ErrorBox"), 0);
+}
+
+void TestDownload::linkBytesReachRequestAndName() {
+    // A page in an 8-bit encoding beside a link written in UTF-8.
+    server->route("/p.html", {200, "OK", "<embed src=\"caf\xe9.swf\"><embed src=\"na\xc3\xafve.swf\">"});
+    server->route("/caf%E9.swf", {200, "OK", movieA});
+    server->route("/na%C3%AFve.swf", {200, "OK", movieB});
+    TFrmDownload& form = openDialog();
+    go(server->url("/p.html"));
+    QCOMPARE(captions(form.Lvw), (QStringList{QString("café.swf | ") + server->url("/caf%E9.swf"),
+                                              QString("naïve.swf | ") + server->url("/naïve.swf")}));
+    const QString folder = env->newFolder("out");
+    form.EdtDirectory->setText(folder);
+    form.BtnSelectAll->click();
+    form.BtnDownload->click();
+    QCOMPARE(requestedPaths(*server).mid(1), (QByteArrayList{"/caf%E9.swf", "/na%C3%AFve.swf"}));
+    QCOMPARE(readAll(folder + QString("/café.swf")), movieA);
+    QCOMPARE(readAll(folder + QString("/naïve.swf")), movieB);
+    QCOMPARE(LastDownloadedMovie, QString("café.swf"));
+    QVERIFY(!form.isVisible());
+}
+
 void TestDownload::uncreatableFileEndsTheDownload() {
     servePage("/p.html", {"a.swf", "taken.swf", "b.swf"});
     server->route("/a.swf", {200, "OK", movieA});
@@ -583,71 +648,6 @@ void TestDownload::mainWindowShowsTheFolder() {
     QCOMPARE(form.flash->Movie(), folder + "/first.swf");
     QCOMPARE(form.LblFilename->text(), QString("first.swf"));
     QCOMPARE(LastTrackPos, 0);
-}
-
-void TestDownload::handBackPlaysTheFirstWholeMovie() {
-    FakeMixer mixer;
-    // Two downloads of the same movies in turn: whatever order the list shows them in, one of the two
-    // runs has its first whole movie below another row.
-    servePage("/p.html", {"broken.swf", "whole.swf", "later.swf"});
-    servePage("/q.html", {"broken.swf", "later.swf", "whole.swf"});
-    server->route("/whole.swf", {200, "OK", movieB});
-    server->route("/later.swf", {200, "OK", movieB});
-    const QString folder = env->newFolder("saved");
-    QVERIFY(writeAll(folder + "/before.swf", movieA));
-    TForm1 form;
-    form.show();
-    form.TreeDirectory->SetPath(folder);
-    QString page, brokenResult;
-    seam->onShowModal = [&](QDialog* shown) {
-        auto* dlg = qobject_cast<TFrmDownload*>(shown);
-        if (!dlg)
-            return 0;
-        dlg->EdtURL->setText(server->url(page));
-        dlg->BtnGo->click();
-        dlg->EdtDirectory->setText(folder);
-        dlg->BtnSelectAll->click();
-        dlg->BtnDownload->click();
-        brokenResult = dlg->Lvw->Item(0).SubItems().value(1);
-        dlg->BtnExit->click();
-        return dlg->result();
-    };
-    for (const auto& [served, first] :
-         {std::pair{"/p.html", "whole.swf"}, std::pair{"/q.html", "later.swf"}}) {
-        page = served;
-        form.MnuDownload->trigger();
-        QVERIFY2(brokenResult.startsWith("Failed: "), qPrintable(brokenResult));
-        QStringList listed;
-        for (int i = 0; i < form.lvw->Count(); ++i)
-            listed << form.lvw->Item(i).Caption();
-        listed.sort();
-        QCOMPARE(listed, (QStringList{"before.swf", "later.swf", "whole.swf"}));
-        QCOMPARE(form.lvw->SelCount(), 1);
-        QCOMPARE(form.lvw->Selected().Caption(), QString(first));
-        QCOMPARE(form.flash->Movie(), folder + "/" + first);
-        QCOMPARE(form.LblFilename->text(), QString(first));
-    }
-    QCOMPARE(seam->count("ErrorBox"), 0);
-}
-
-void TestDownload::linkBytesReachRequestAndName() {
-    // A page in an 8-bit encoding beside a link written in UTF-8.
-    server->route("/p.html", {200, "OK", "<embed src=\"caf\xe9.swf\"><embed src=\"na\xc3\xafve.swf\">"});
-    server->route("/caf%E9.swf", {200, "OK", movieA});
-    server->route("/na%C3%AFve.swf", {200, "OK", movieB});
-    TFrmDownload& form = openDialog();
-    go(server->url("/p.html"));
-    QCOMPARE(captions(form.Lvw), (QStringList{QString("café.swf | ") + server->url("/caf%E9.swf"),
-                                              QString("naïve.swf | ") + server->url("/naïve.swf")}));
-    const QString folder = env->newFolder("out");
-    form.EdtDirectory->setText(folder);
-    form.BtnSelectAll->click();
-    form.BtnDownload->click();
-    QCOMPARE(requestedPaths(*server).mid(1), (QByteArrayList{"/caf%E9.swf", "/na%C3%AFve.swf"}));
-    QCOMPARE(readAll(folder + QString("/café.swf")), movieA);
-    QCOMPARE(readAll(folder + QString("/naïve.swf")), movieB);
-    QCOMPARE(LastDownloadedMovie, QString("café.swf"));
-    QVERIFY(!form.isVisible());
 }
 
 QTEST_MAIN(TestDownload)
