@@ -311,8 +311,9 @@ public:
 
     // Downloader.
     void MnuDownloadClick();
-    /// Shows the folder a download went into and plays the first movie listed there.
-    void ShowDownloadFolder(const QString& folder);
+    /// Shows the folder a download went into and plays `movie` there (the first movie listed when the list
+    /// does not show it).
+    void ShowDownloadFolder(const QString& folder, const QString& movie);
 
     // Files, favorites, association, help.
     void MnuEditClick();

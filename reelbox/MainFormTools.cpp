@@ -152,10 +152,10 @@ void TForm1::PopScreensaverMakerClick() {
 void TForm1::MnuDownloadClick() {
     ShowDialogPaused([](QWidget* owner) { return new TFrmDownload(owner); });
     if (!LastDownloadFolder.isEmpty())
-        ShowDownloadFolder(LastDownloadFolder);
+        ShowDownloadFolder(LastDownloadFolder, LastDownloadedMovie);
 }
 
-void TForm1::ShowDownloadFolder(const QString& folder) {
+void TForm1::ShowDownloadFolder(const QString& folder, const QString& movie) {
     const QString shown = TreeDirectory->Path();
     // Setting the tree to the folder it shows lists nothing, so list it here.
     if (shown == folder || shown == folder + u'/') {
@@ -168,12 +168,16 @@ void TForm1::ShowDownloadFolder(const QString& folder) {
     TreeDirectory->SetPath(folder);
     if (lvw->Count() == 0)
         return;
-    ListItem first = lvw->Item(0);
+    int index = 0;
+    while (index < lvw->Count() && lvw->Item(index).Caption() != movie)
+        ++index;
+    ListItem row = lvw->Item(index < lvw->Count() ? index : 0);
     lvw->ClearSelection();
-    first.SetSelected(true);
-    flash->SetMovie(folder + u'/' + first.Caption());
+    row.SetSelected(true);
+    row.MakeVisible(false);
+    flash->SetMovie(folder + u'/' + row.Caption());
     LastTrackPos = 0;
-    LblFilename->setText(first.Caption());
+    LblFilename->setText(row.Caption());
     LblProgress->setText(ProgressText());
     ResetPlayerControls();
 }

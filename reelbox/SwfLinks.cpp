@@ -44,8 +44,7 @@ QString TrimBlanks(const QString& text) {
 
 QString PageAddress(const QString& typed) {
     const QString address = TrimBlanks(typed);
-    return beginsWithScheme(address, QLatin1StringView("http:")) ? address
-                                                                 : QStringLiteral("http://") + address;
+    return isAbsoluteLink(address) ? address : QStringLiteral("http://") + address;
 }
 
 QString ResolveSwfLink(const QString& pageUrl, const QString& link) {
@@ -69,8 +68,11 @@ QString ResolveSwfLink(const QString& pageUrl, const QString& link) {
     return base + u'/' + rest;
 }
 
-QStringList FindSwfLinks(const QByteArray& text, const QString& pageUrl) {
-    QStringList links;
+QByteArrayList FindSwfLinks(const QByteArray& text, const QString& pageUrl) {
+    // Resolving looks only at ASCII, and Latin-1 gives every byte a character of its own, so the link's
+    // bytes come back unchanged whatever the page's encoding.
+    const QString base = QString::fromLatin1(pageUrl.toUtf8());
+    QByteArrayList links;
     qsizetype start = 0; // the scan never looks before the text that follows the previous ".swf"
     for (;;) {
         const qsizetype p = text.indexOf(".swf", start);
@@ -83,8 +85,8 @@ QStringList FindSwfLinks(const QByteArray& text, const QString& pageUrl) {
             const QByteArrayView stretch(text.constData() + d, p - d);
             if (stretch.contains('<') || stretch.contains('>'))
                 break;
-            const QString raw = QString::fromUtf8(text.constData() + d + 1, p + 4 - (d + 1));
-            links.append(ResolveSwfLink(pageUrl, raw));
+            const QString raw = QString::fromLatin1(text.constData() + d + 1, p + 4 - (d + 1));
+            links.append(ResolveSwfLink(base, raw).toLatin1());
         }
         // An occurrence with no delimiter before it gives no link; the scan goes on behind it.
         start = p + 4;
@@ -92,10 +94,33 @@ QStringList FindSwfLinks(const QByteArray& text, const QString& pageUrl) {
     return links;
 }
 
-QStringList WithoutRepeatedLinks(const QStringList& links) {
-    QStringList kept;
-    QSet<QString> seen;
-    for (const QString& link : links)
+QString LinkText(const QByteArray& link) {
+    return QByteArrayView(link).isValidUtf8() ? QString::fromUtf8(link) : QString::fromLatin1(link);
+}
+
+QString LinkAddress(const QByteArray& link) {
+    if (QByteArrayView(link).isValidUtf8())
+        return QString::fromUtf8(link);
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    QString address;
+    address.reserve(link.size());
+    for (const char c : link) {
+        const auto byte = uchar(c);
+        if (byte < 0x80) {
+            address += QLatin1Char(c);
+        } else {
+            address += u'%';
+            address += QLatin1Char(Hex[byte >> 4]);
+            address += QLatin1Char(Hex[byte & 0xF]);
+        }
+    }
+    return address;
+}
+
+QByteArrayList WithoutRepeatedLinks(const QByteArrayList& links) {
+    QByteArrayList kept;
+    QSet<QByteArray> seen;
+    for (const QByteArray& link : links)
         if (!seen.contains(link)) {
             seen.insert(link);
             kept.append(link);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QString>
-#include <QStringList>
 
 /// The address one level up: without its final "/" when it ends in one; otherwise up to its last "/" when
 /// that stands after the scheme's "//" (after the first character when there is none); otherwise "".
@@ -14,14 +14,23 @@ QString UrlFileName(const QString& address);
 /// The text without leading and trailing blanks and control characters.
 QString TrimBlanks(const QString& text);
 
-/// The page address the user typed: trimmed, with "http://" put in front unless it begins with "http:".
+/// The page address the user typed: trimmed, with "http://" put in front unless it begins with "http:" or
+/// "https:" in any letter case.
 QString PageAddress(const QString& typed);
 
 /// The absolute address of the raw link `link` (ending in ".swf") found on the page at `pageUrl`.
 QString ResolveSwfLink(const QString& pageUrl, const QString& link);
 
-/// The ".swf" links of a page's text, made absolute against `pageUrl`, in page order, repeats included.
-QStringList FindSwfLinks(const QByteArray& text, const QString& pageUrl);
+/// The ".swf" links of a page's text, made absolute against `pageUrl`, in page order, repeats included. A
+/// link keeps the page's bytes whatever their encoding; the page address joins it as UTF-8.
+QByteArrayList FindSwfLinks(const QByteArray& text, const QString& pageUrl);
+
+/// A link's bytes as text: read as UTF-8 when they are UTF-8, otherwise as Latin-1.
+QString LinkText(const QByteArray& link);
+/// A link's bytes as the address to fetch: LinkText when the bytes are UTF-8 (the request encodes it back
+/// to the same bytes), otherwise every byte past ASCII percent-encoded, so that the request carries the
+/// page's own bytes.
+QString LinkAddress(const QByteArray& link);
 
 /// Keeps the first occurrence of every link (compared exactly), in order.
-QStringList WithoutRepeatedLinks(const QStringList& links);
+QByteArrayList WithoutRepeatedLinks(const QByteArrayList& links);

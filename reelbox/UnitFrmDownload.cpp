@@ -24,13 +24,23 @@
 #include <limits>
 
 QString PageUrl;
-QStringList SwfLinks;
+QByteArrayList SwfLinks;
 int SwfLinkCount = 0;
 TFrmDownload* FrmDownload = nullptr;
 
 namespace {
 const QString SelectAllCaption = QStringLiteral("Select All");
 const QString SelectNoneCaption = QStringLiteral("Select None");
+
+// What a row shows once its movie has been fetched: "Done", or the reason it failed (a status without its
+// protocol, which the narrow column would cut off).
+QString RowResult(bool arrived, QString failure) {
+    if (arrived)
+        return QStringLiteral("Done");
+    if (failure.startsWith(QLatin1StringView("HTTP/1.1 ")))
+        failure.remove(0, 9);
+    return QStringLiteral("Failed: ") + failure;
+}
 } // namespace
 
 QString SaveFileName(const QString& caption) {
@@ -40,21 +50,18 @@ QString SaveFileName(const QString& caption) {
     return name;
 }
 
-bool DownloadMovie(HttpClient& http, const QString& url, const QString& path) {
-    const QFileInfo target(path);
-    const bool existed = target.exists() || target.isSymLink();
+bool DownloadMovie(HttpClient& http, const QString& url, const QString& path, QString* failure) {
     ReplacingFile file(path);
     if (!file.open())
         throw AppError(QStringLiteral("Cannot create file \"%1\".").arg(path));
-    // A new file keeps what had arrived; an old one is not given up for a failed fetch. A cancelled fetch
-    // leaves nothing behind.
+    // A part of a movie would be listed and played as if it were one: only a whole one is put in place.
     try {
         http.Get(url, file.file());
     } catch (const HttpAborted&) {
         throw;
-    } catch (const HttpError&) {
-        if (!existed)
-            file.commit();
+    } catch (const HttpError& error) {
+        if (failure)
+            *failure = error.message();
         return false;
     }
     if (!file.commit())
@@ -125,8 +132,9 @@ void TFrmDownload::createComponents() {
     Lvw->SetCheckBoxes(true);
     Lvw->SetGridLines(true);
     Lvw->SetRowSelect(true);
-    Lvw->AddColumn(QStringLiteral("File name"), 160);
-    Lvw->AddColumn(QStringLiteral("Downloading URL"), 400);
+    Lvw->AddColumn(QStringLiteral("File name"), 130);
+    Lvw->AddColumn(QStringLiteral("Downloading URL"), 240);
+    Lvw->AddColumn(QStringLiteral("Result"), 200);
     for (QObject* watched :
          {static_cast<QObject*>(Lvw->CurrentView()), static_cast<QObject*>(Lvw->CurrentView()->viewport()),
           static_cast<QObject*>(EdtURL)})
@@ -197,10 +205,11 @@ void TFrmDownload::FormCreate() {
     BtnDownload->setEnabled(false);
     EdtDirectory->setText(AppFolder() + QStringLiteral("Download"));
     LastDownloadFolder.clear();
+    LastDownloadedMovie.clear();
 }
 
 void TFrmDownload::ScanSwfLinks(const QByteArray& text) {
-    for (const QString& link : FindSwfLinks(text, PageUrl)) {
+    for (const QByteArray& link : FindSwfLinks(text, PageUrl)) {
         if (SwfLinkCount < SwfLinks.size())
             SwfLinks[SwfLinkCount] = link;
         else
@@ -242,8 +251,8 @@ void TFrmDownload::BtnGoClick() {
     SwfLinks = WithoutRepeatedLinks(SwfLinks.mid(0, SwfLinkCount));
     SwfLinkCount = int(SwfLinks.size());
     Lvw->Clear();
-    for (const QString& link : std::as_const(SwfLinks))
-        Lvw->Add(UrlFileName(link)).SetSubItems({link});
+    for (const QByteArray& link : std::as_const(SwfLinks))
+        Lvw->Add(UrlFileName(LinkText(link))).SetSubItems({LinkAddress(link)});
 }
 
 void TFrmDownload::EdtURLKeyDown(int key) {
@@ -274,6 +283,8 @@ void TFrmDownload::BtnDownloadClick() {
         QDir().mkpath(folder);
     if (folder.endsWith(u'/'))
         folder.chop(1);
+    QString firstArrived;
+    bool anyFailed = false;
     {
         Transfer transfer(*this);
         for (int i = 0; i < Lvw->Count(); ++i) {
@@ -285,15 +296,28 @@ void TFrmDownload::BtnDownloadClick() {
             row.MakeVisible(false);
             Lvw->repaint();
             Lvw->setFocus();
+            const QString url = row.SubItems().value(0);
+            const QString name = SaveFileName(row.Caption());
+            QString failure;
+            bool arrived = false;
             try {
-                DownloadMovie(*IdHTTP1, row.SubItems().value(0), folder + u'/' + SaveFileName(row.Caption()));
+                arrived = DownloadMovie(*IdHTTP1, url, folder + u'/' + name, &failure);
             } catch (const HttpAborted&) {
                 return;
             }
+            row.SetSubItems({url, RowResult(arrived, failure)});
+            if (arrived && firstArrived.isEmpty())
+                firstArrived = name;
+            anyFailed = anyFailed || !arrived;
         }
     }
-    LastDownloadFolder = folder;
-    accept();
+    if (!firstArrived.isEmpty()) {
+        LastDownloadFolder = folder;
+        LastDownloadedMovie = firstArrived;
+    }
+    // The rows that failed stay in view; closing the dialog then hands over what did arrive.
+    if (!anyFailed)
+        accept();
 }
 
 void TFrmDownload::BtnSelectAllClick() {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QDialog>
 #include <QString>
-#include <QStringList>
 
 class HttpClient;
 class ListView;
@@ -14,17 +14,18 @@ class QPushButton;
 
 /// Address of the fetched page: the base of every relative link.
 extern QString PageUrl;
-/// The links found, in page order; entries 0 to SwfLinkCount - 1 are valid.
-extern QStringList SwfLinks;
+/// The links found, with the page's own bytes, in page order; entries 0 to SwfLinkCount - 1 are valid.
+extern QByteArrayList SwfLinks;
 extern int SwfLinkCount;
 
 /// The largest web page the dialog reads into memory.
 constexpr qint64 MaxPageBytes = qint64(64) << 20;
 
-/// Fetches `url` into the file at `path`, replacing a file of that name only when the fetch succeeds; a
-/// failed fetch of a new name leaves what had arrived. False when the fetch failed. Raises AppError when
-/// the file cannot be created, HttpAborted (leaving the folder as it was) when the transfer was aborted.
-bool DownloadMovie(HttpClient& http, const QString& url, const QString& path);
+/// Fetches `url` into the file at `path`, which appears, or replaces a file of that name, only when the
+/// whole movie has arrived: a failed fetch leaves the folder as it was. False when the fetch failed, with
+/// its reason in `failure`. Raises AppError when the file cannot be created, HttpAborted when the
+/// transfer was aborted.
+bool DownloadMovie(HttpClient& http, const QString& url, const QString& path, QString* failure = nullptr);
 /// The name a row's movie is saved under in its folder; raises AppError for a name that would leave it.
 QString SaveFileName(const QString& caption);
 

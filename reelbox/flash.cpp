@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 QString LastDownloadFolder;
+QString LastDownloadedMovie;
 
 namespace {
 

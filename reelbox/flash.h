@@ -6,6 +6,8 @@
 
 /// The folder of the last completed download.
 extern QString LastDownloadFolder;
+/// The name, in LastDownloadFolder, of the first movie of that download that arrived whole.
+extern QString LastDownloadedMovie;
 
 TswfInfo GetSwfInfo(const QString& path);
 /// At least 4 bytes beginning "FWS" or "CWS". Raises AppError when the file cannot be opened or read.

@@ -69,7 +69,9 @@ private slots:
     void selectAllCycle();
     void downloadWritesCheckedMoviesInOrder();
     void largeMovieArrivesWhole();
-    void failedMovieKeepsAnOldFileAndLeavesANewOne();
+    void failedMovieLeavesNoFile();
+    void handBackPlaysTheFirstWholeMovie();
+    void linkBytesReachRequestAndName();
     void uncreatableFileEndsTheDownload();
     void fileNamesStayInTheFolder_data();
     void fileNamesStayInTheFolder();
@@ -359,11 +361,16 @@ void TestDownload::largeMovieArrivesWhole() {
     QCOMPARE(LastDownloadFolder, folder);
 }
 
-void TestDownload::failedMovieKeepsAnOldFileAndLeavesANewOne() {
-    servePage("/p.html", {"old.swf", "new.swf", "moved.swf", "good.swf"});
+void TestDownload::failedMovieLeavesNoFile() {
+    servePage("/p.html", {"old.swf", "new.swf", "moved.swf", "cut.swf", "good.swf"});
     HttpRoute moved{301, "Moved Permanently"};
     moved.headers = {{"Location", "/good.swf"}};
     server->route("/moved.swf", moved);
+    // The connection closes after a part of the size it announced.
+    HttpRoute cut{200, "OK", movieA.left(movieA.size() / 2)};
+    cut.sendLength = false;
+    cut.headers = {{"Content-Length", QByteArray::number(movieA.size())}};
+    server->route("/cut.swf", cut);
     server->route("/good.swf", {200, "OK", movieA});
     const QString folder = env->newFolder("out");
     QVERIFY(writeAll(folder + "/old.swf", movieB));
@@ -373,14 +380,100 @@ void TestDownload::failedMovieKeepsAnOldFileAndLeavesANewOne() {
     form.BtnSelectAll->click();
     form.BtnDownload->click();
     QCOMPARE(readAll(folder + "/old.swf"), movieB);
-    QVERIFY(QFileInfo(folder + "/new.swf").isFile());
-    QCOMPARE(QFileInfo(folder + "/new.swf").size(), 0);
-    QCOMPARE(QFileInfo(folder + "/moved.swf").size(), 0);
     QCOMPARE(readAll(folder + "/good.swf"), movieA);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             (QStringList{"good.swf", "old.swf"}));
     QCOMPARE(requestedPaths(*server).count("/good.swf"), 1);
-    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 4); // no temporary file left
+
+    // The failed rows say so, with the reason, and stay in view.
+    QStringList results;
+    for (int i = 0; i < form.Lvw->Count(); ++i)
+        results << form.Lvw->Item(i).SubItems().value(1);
+    QCOMPARE(results.size(), 5);
+    for (int i : {0, 1, 2, 3})
+        QVERIFY2(results[i].startsWith("Failed: "), qPrintable(results[i]));
+    QVERIFY2(results[0].contains("404") && results[1].contains("404"), qPrintable(results.join('|')));
+    QVERIFY2(results[2].contains("301"), qPrintable(results[2]));
+    QCOMPARE(results[4], QString("Done"));
+    QVERIFY(form.isVisible());
     QCOMPARE(LastDownloadFolder, folder);
+    QCOMPARE(LastDownloadedMovie, QString("good.swf"));
     QCOMPARE(seam->count("ErrorBox"), 0);
+
+    // Nothing arrived: nothing to hand back.
+    form.EdtDirectory->setText(env->newFolder("none"));
+    form.Lvw->Item(4).SetChecked(false);
+    LastDownloadFolder.clear();
+    LastDownloadedMovie.clear();
+    form.BtnDownload->click();
+    QVERIFY(QDir(env->root() + "/none").entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+    QVERIFY(LastDownloadFolder.isEmpty());
+    QVERIFY(form.isVisible());
+}
+
+void TestDownload::handBackPlaysTheFirstWholeMovie() {
+    FakeMixer mixer;
+    // Two downloads of the same movies in turn: whatever order the list shows them in, one of the two
+    // runs has its first whole movie below another row.
+    servePage("/p.html", {"broken.swf", "whole.swf", "later.swf"});
+    servePage("/q.html", {"broken.swf", "later.swf", "whole.swf"});
+    server->route("/whole.swf", {200, "OK", movieB});
+    server->route("/later.swf", {200, "OK", movieB});
+    const QString folder = env->newFolder("saved");
+    QVERIFY(writeAll(folder + "/before.swf", movieA));
+    TForm1 form;
+    form.show();
+    form.TreeDirectory->SetPath(folder);
+    QString page, brokenResult;
+    seam->onShowModal = [&](QDialog* shown) {
+        auto* dlg = qobject_cast<TFrmDownload*>(shown);
+        if (!dlg)
+            return 0;
+        dlg->EdtURL->setText(server->url(page));
+        dlg->BtnGo->click();
+        dlg->EdtDirectory->setText(folder);
+        dlg->BtnSelectAll->click();
+        dlg->BtnDownload->click();
+        brokenResult = dlg->Lvw->Item(0).SubItems().value(1);
+        dlg->BtnExit->click();
+        return dlg->result();
+    };
+    for (const auto& [served, first] :
+         {std::pair{"/p.html", "whole.swf"}, std::pair{"/q.html", "later.swf"}}) {
+        page = served;
+        form.MnuDownload->trigger();
+        QVERIFY2(brokenResult.startsWith("Failed: "), qPrintable(brokenResult));
+        QStringList listed;
+        for (int i = 0; i < form.lvw->Count(); ++i)
+            listed << form.lvw->Item(i).Caption();
+        listed.sort();
+        QCOMPARE(listed, (QStringList{"before.swf", "later.swf", "whole.swf"}));
+        QCOMPARE(form.lvw->SelCount(), 1);
+        QCOMPARE(form.lvw->Selected().Caption(), QString(first));
+        QCOMPARE(form.flash->Movie(), folder + "/" + first);
+        QCOMPARE(form.LblFilename->text(), QString(first));
+    }
+    QCOMPARE(seam->count("ErrorBox"), 0);
+}
+
+void TestDownload::linkBytesReachRequestAndName() {
+    // A page in an 8-bit encoding beside a link written in UTF-8.
+    server->route("/p.html", {200, "OK", "<embed src=\"caf\xe9.swf\"><embed src=\"na\xc3\xafve.swf\">"});
+    server->route("/caf%E9.swf", {200, "OK", movieA});
+    server->route("/na%C3%AFve.swf", {200, "OK", movieB});
+    TFrmDownload& form = openDialog();
+    go(server->url("/p.html"));
+    QCOMPARE(captions(form.Lvw), (QStringList{QString("café.swf | ") + server->url("/caf%E9.swf"),
+                                              QString("naïve.swf | ") + server->url("/naïve.swf")}));
+    const QString folder = env->newFolder("out");
+    form.EdtDirectory->setText(folder);
+    form.BtnSelectAll->click();
+    form.BtnDownload->click();
+    QCOMPARE(requestedPaths(*server).mid(1), (QByteArrayList{"/caf%E9.swf", "/na%C3%AFve.swf"}));
+    QCOMPARE(readAll(folder + QString("/café.swf")), movieA);
+    QCOMPARE(readAll(folder + QString("/naïve.swf")), movieB);
+    QCOMPARE(LastDownloadedMovie, QString("café.swf"));
+    QVERIFY(!form.isVisible());
 }
 
 void TestDownload::uncreatableFileEndsTheDownload() {

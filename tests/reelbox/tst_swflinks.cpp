@@ -1,6 +1,7 @@
 #include "reelbox/SwfLinks.h"
 
 #include <QTest>
+#include <QUrl>
 
 #include <functional>
 
@@ -13,6 +14,8 @@ private slots:
     void addresses();
     void scan_data();
     void scan();
+    void linkBytesKept_data();
+    void linkBytesKept();
     void repeatsRemoved();
 };
 
@@ -97,8 +100,16 @@ void TestSwfLinks::addresses_data() {
                                          << "http://host/page.html";
     QTest::newRow("capital scheme kept") << 2 << "HTTP://host/"
                                          << "HTTP://host/";
-    QTest::newRow("https gets another in front") << 2 << "https://host/"
-                                                 << "http://https://host/";
+    QTest::newRow("https kept") << 2 << "https://host/page.html"
+                                << "https://host/page.html";
+    QTest::newRow("capital https kept") << 2 << "HTTPS://host/"
+                                        << "HTTPS://host/";
+    QTest::newRow("mixed-case https kept") << 2 << " hTtPs://host/p.html "
+                                           << "hTtPs://host/p.html";
+    QTest::newRow("https without its colon is a host") << 2 << "https.example/p.html"
+                                                       << "http://https.example/p.html";
+    QTest::newRow("another scheme gets http in front") << 2 << "ftp://host/"
+                                                       << "http://ftp://host/";
     QTest::newRow("blanks and control characters trimmed") << 2 << " \t\x01host/\r\n"
                                                            << "http://host/";
 }
@@ -113,39 +124,78 @@ void TestSwfLinks::addresses() {
 
 void TestSwfLinks::scan_data() {
     QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<QStringList>("links");
-    const QString dir = "http://host/dir/";
+    QTest::addColumn<QByteArrayList>("links");
+    const QByteArray dir = "http://host/dir/";
     QTest::newRow("embed src") << QByteArray(R"(<embed src="movies/a.swf" width="400">)")
-                               << QStringList{dir + "movies/a.swf"};
+                               << QByteArrayList{dir + "movies/a.swf"};
     QTest::newRow("param without quotes")
-        << QByteArray(R"(<param name=movie value=a.swf>)") << QStringList{dir + "a.swf"};
+        << QByteArray(R"(<param name=movie value=a.swf>)") << QByteArrayList{dir + "a.swf"};
     QTest::newRow("param then embed, in page order")
         << QByteArray(R"(<param name="movie" value="a.swf"><embed src='b.swf'><embed src="a.swf">)")
-        << QStringList{dir + "a.swf", dir + "b.swf", dir + "a.swf"};
+        << QByteArrayList{dir + "a.swf", dir + "b.swf", dir + "a.swf"};
     QTest::newRow("link text stops the scan")
-        << QByteArray(R"(<a href="x.html">see b.swf</a><embed src="c.swf">)") << QStringList{};
+        << QByteArray(R"(<a href="x.html">see b.swf</a><embed src="c.swf">)") << QByteArrayList{};
     QTest::newRow("capital suffixes not found")
-        << QByteArray(R"(<embed src="A.SWF"><embed src="a.Swf">)") << QStringList{};
-    QTest::newRow("query dropped") << QByteArray(R"(<embed src="a.swf?v=2">)") << QStringList{dir + "a.swf"};
+        << QByteArray(R"(<embed src="A.SWF"><embed src="a.Swf">)") << QByteArrayList{};
+    QTest::newRow("query dropped") << QByteArray(R"(<embed src="a.swf?v=2">)")
+                                   << QByteArrayList{dir + "a.swf"};
     QTest::newRow("absolute kept") << QByteArray(R"(<embed src="HTTP://other/x.swf">)")
-                                   << QStringList{"HTTP://other/x.swf"};
+                                   << QByteArrayList{"HTTP://other/x.swf"};
     QTest::newRow("no delimiter at the start")
-        << QByteArray("a.swf b.swf \"c.swf") << QStringList{dir + "c.swf"};
+        << QByteArray("a.swf b.swf \"c.swf") << QByteArrayList{dir + "c.swf"};
     QTest::newRow("no delimiter after a link")
-        << QByteArray("src=\"a.swf b.swf") << QStringList{dir + "a.swf"};
-    QTest::newRow("delimiter right before") << QByteArray("=.swf") << QStringList{dir + ".swf"};
-    QTest::newRow("nothing") << QByteArray("<html></html>") << QStringList{};
+        << QByteArray("src=\"a.swf b.swf") << QByteArrayList{dir + "a.swf"};
+    QTest::newRow("delimiter right before") << QByteArray("=.swf") << QByteArrayList{dir + ".swf"};
+    QTest::newRow("nothing") << QByteArray("<html></html>") << QByteArrayList{};
 }
 
 void TestSwfLinks::scan() {
     QFETCH(QByteArray, text);
-    QFETCH(QStringList, links);
+    QFETCH(QByteArrayList, links);
     QCOMPARE(FindSwfLinks(text, "http://host/dir/index.html"), links);
 }
 
+void TestSwfLinks::linkBytesKept_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("request");
+    const QString page = "http://host/dir/index.html";
+    QTest::newRow("Latin-1") << page << QByteArray("<embed src=\"caf\xe9.swf\">") << QString("café.swf")
+                             << QByteArray("http://host/dir/caf%E9.swf");
+    QTest::newRow("UTF-8") << page << QByteArray("<embed src=\"caf\xc3\xa9.swf\">") << QString("café.swf")
+                           << QByteArray("http://host/dir/caf%C3%A9.swf");
+    QTest::newRow("Latin-1 in an absolute link")
+        << page << QByteArray("src='http://other/d\xe9j\xe0/x\xff.swf'") << QString("xÿ.swf")
+        << QByteArray("http://other/d%E9j%E0/x%FF.swf");
+    QTest::newRow("a UTF-8 sequence cut short")
+        << page << QByteArray("src=\"caf\xc3.swf\"") << QString("cafÃ.swf")
+        << QByteArray("http://host/dir/caf%C3.swf");
+    QTest::newRow("a lone continuation byte")
+        << page << QByteArray("src=\"\x80.swf\"") << QString(QChar(0x80)) + ".swf"
+        << QByteArray("http://host/dir/%80.swf");
+    QTest::newRow("an escape the page wrote stays as written")
+        << page << QByteArray("src=\"caf%E9.swf\"") << QString("caf%E9.swf")
+        << QByteArray("http://host/dir/caf%E9.swf");
+    QTest::newRow("typed page address beside a Latin-1 link")
+        << QString("http://host/grün/index.html") << QByteArray("src=\"caf\xe9.swf\"") << QString("café.swf")
+        << QByteArray("http://host/gr%C3%BCn/caf%E9.swf");
+}
+
+void TestSwfLinks::linkBytesKept() {
+    QFETCH(QString, page);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, request);
+    const QByteArrayList links = FindSwfLinks(text, page);
+    QCOMPARE(links.size(), 1);
+    QCOMPARE(UrlFileName(LinkText(links[0])), name);
+    QCOMPARE(QUrl(LinkAddress(links[0])).toEncoded(), request);
+}
+
 void TestSwfLinks::repeatsRemoved() {
-    QCOMPARE(WithoutRepeatedLinks({"A", "B", "A", "B", "A"}), (QStringList{"A", "B"}));
-    QCOMPARE(WithoutRepeatedLinks({"b", "a", "B", "a"}), (QStringList{"b", "a", "B"}));
+    QCOMPARE(WithoutRepeatedLinks({"A", "B", "A", "B", "A"}), (QByteArrayList{"A", "B"}));
+    QCOMPARE(WithoutRepeatedLinks({"b", "a", "B", "a"}), (QByteArrayList{"b", "a", "B"}));
 }
 
 QTEST_APPLESS_MAIN(TestSwfLinks)
