@@ -282,7 +282,7 @@ void TFrmDownload::BtnDownloadClick() {
                 continue;
             Lvw->ClearSelection();
             row.SetSelected(true);
-            row.MakeVisible(false);
+            row.MakeVisible();
             Lvw->repaint();
             Lvw->setFocus();
             try {
