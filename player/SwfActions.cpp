@@ -158,19 +158,19 @@ void RunSwfActions(QByteArrayView actions, SwfActionTarget& target, qint64* budg
         case GotoFrame: {
             const int frame = p.u16();
             if (p.ok())
-                target.gotoFrame(frame, -1);
+                target.gotoFrame(frame, GotoPlay::Keep);
             break;
         }
         case GotoLabel: {
             const QByteArray label = p.string();
             if (p.ok())
-                target.gotoLabel(label, -1);
+                target.gotoLabel(label, GotoPlay::Keep);
             break;
         }
         case GotoFrame2: {
             const quint8 flags = p.u8();
             const int bias = (flags & 2) ? p.u16() : 0;
-            const int play = (flags & 1) ? 1 : 0;
+            const GotoPlay play = (flags & 1) ? GotoPlay::Play : GotoPlay::Stop;
             const Value v = stack.empty() ? Value() : stack.back();
             if (!stack.empty())
                 stack.pop_back();

@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+/// What a go-to action does to the play state.
+enum class GotoPlay { Keep, Stop, Play };
+
 /// The timeline that frame actions control.
 class SwfActionTarget {
 public:
@@ -11,10 +14,10 @@ public:
     virtual void stop() = 0;
     virtual void nextFrame() = 0;
     virtual void previousFrame() = 0;
-    /// Goes to 0-based `frame`; `play` is -1 to keep the play state, 0 to stop, 1 to play.
-    virtual void gotoFrame(int frame, int play) = 0;
+    /// Goes to 0-based `frame`, then keeps, stops or starts playing.
+    virtual void gotoFrame(int frame, GotoPlay play) = 0;
     /// Goes to the labelled frame; nothing when no frame has that label.
-    virtual void gotoLabel(const QByteArray& label, int play) = 0;
+    virtual void gotoLabel(const QByteArray& label, GotoPlay play) = 0;
 };
 
 /// Runs the movie-control actions of an action block (DoAction body): Stop, Play, NextFrame,

@@ -106,15 +106,15 @@ public:
             m_stage.enterFrame(m_inst, m_inst->frame - 1);
         m_inst->playing = false;
     }
-    void gotoFrame(int frame, int play) override {
+    void gotoFrame(int frame, GotoPlay play) override {
         frame = std::clamp(frame, 0, m_inst->timeline->frameCount - 1);
         // Going to the frame on show changes nothing, as in Flash; it also keeps self-jumps from looping.
         if (frame != m_inst->frame && m_stage.mayJump(*m_inst))
             m_stage.enterFrame(m_inst, frame);
-        if (play >= 0)
-            m_inst->playing = play;
+        if (play != GotoPlay::Keep)
+            m_inst->playing = play == GotoPlay::Play;
     }
-    void gotoLabel(const QByteArray& label, int play) override {
+    void gotoLabel(const QByteArray& label, GotoPlay play) override {
         const int frame = m_inst->timeline->frameOfLabel(label);
         if (frame >= 0)
             gotoFrame(frame, play);

@@ -7,6 +7,7 @@
 #include "platform/widgets/ListView.h"
 #include "platform/widgets/ShellTree.h"
 #include "player/TShockwaveFlash.h"
+#include "reelbox/MovieList.h"
 #include "reelbox/ReelboxSettings.h"
 
 #include <QApplication>
@@ -71,7 +72,6 @@ TForm1::TForm1(const QStringList& arguments, QWidget* parent)
     initButtonPictures();
     createComponents();
     createMenus();
-    createPopups();
     createToolBar();
     createPanes();
     createPlayerBar();
@@ -94,7 +94,7 @@ void TForm1::FormCreate() {
     lvw->AddColumn(QStringLiteral("File Size"));
     lvw->AddColumn(QStringLiteral("Created Time"));
     FitListColumns();
-    flash->SetMovie(QStringLiteral(" "));
+    flash->SetMovie(NoMovie);
     lvw->SetViewStyle(ListView::ViewStyle::Report);
     LargeIml->ShareSystemImages();
     SmallIml->ShareSystemImages();
@@ -138,13 +138,10 @@ void TForm1::FormShow() {
         ListItem row = lvw->Item(i);
         if (row.Caption() == name) {
             row.SetSelected(true);
-            row.MakeVisible(true);
+            row.MakeVisible();
         }
     }
-    LastTrackPos = 0;
-    LblFilename->setText(name);
-    LblProgress->setText(ProgressText());
-    ResetPlayerControls();
+    ShowLoadedMovie(name);
 }
 
 void TForm1::FormResize() {
@@ -197,6 +194,8 @@ void TForm1::MnuViewToolbarClick() {
 }
 
 void TForm1::FitListColumns() {
+    // 4/8 + 3/8 + 4/8: the columns are 11/8 of the list's width on purpose, as the window has always sized
+    // them, so the dates run past the right edge and the list scrolls sideways to them.
     const int width = lvw->width();
     const int q = width / 8;
     const int r = width - 8 * q;
@@ -217,6 +216,13 @@ void TForm1::ShowDialogPaused(const std::function<QDialog*(QWidget* owner)>& cre
     }
     if (played)
         flash->Play();
+}
+
+void TForm1::ShowLoadedMovie(const QString& name) {
+    LastTrackPos = 0;
+    LblFilename->setText(name);
+    LblProgress->setText(ProgressText());
+    ResetPlayerControls();
 }
 
 void TForm1::setVisible(bool visible) {
@@ -260,6 +266,8 @@ bool TForm1::AppMessage(QObject* receiver, QEvent* event) {
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
         type != QEvent::ContextMenu)
         return false;
+    // Form1's player, as the one main window of the program has it; this window's own once the global has
+    // been cleared by a later main window (made by a test) going away.
     const TForm1* form = Form1 ? Form1 : this;
     auto* widget = qobject_cast<QWidget*>(receiver);
     if (!widget || !(widget == form->flash || form->flash->isAncestorOf(widget)))

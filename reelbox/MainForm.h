@@ -28,19 +28,27 @@ class TShockwaveFlash;
 /// The main window: folder tree and movie list on the left, the player with its control bar on the right.
 /// Every component is a public member named as in the form and carries that name as its objectName.
 /// The definitions are split by concern: MainForm.cpp (construction, the form's own events),
-/// MainFormLayout.cpp (the form's design), MainFormPlayer.cpp (the control bar and the Control menu).
+/// MainFormLayout.cpp (the form's design: menus, tool bar, panes, popups), MainFormPlayer.cpp (the control
+/// bar and the Control menu), MainFormList.cpp (the tree, the list, the View and Sort commands),
+/// MainFormFiles.cpp (the Edit menu and the list's popup) and MainFormTools.cpp (Open, Favorites, full
+/// screen, capture and wallpaper, the Tools and Help menus).
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    /// The image buttons' Tag states; each state shows its own picture (SetButtonState).
-    enum ButtonState : int {
-        OffersPlay = 0, // BtnStart: the movie is paused, stopped or not loaded
+    /// The Tag states of the image buttons, one kind per button; each state shows its own picture
+    /// (SetButtonState).
+    enum StartState : int { // BtnStart
+        OffersPlay = 0,     // the movie is paused, stopped or not loaded
         OffersPlayMouseOn = 1,
-        OffersPause = 10, // BtnStart: the movie plays
+        OffersPause = 10, // the movie plays
         OffersPauseMouseOn = 11,
-        Normal = 0, // BtnStop, BtnBackward, BtnForward
+    };
+    enum HoverState : int { // BtnStop, BtnBackward, BtnForward
+        Normal = 0,
         MouseOn = 1,
-        Audible = 0, // BtnSound
+    };
+    enum SoundState : int { // BtnSound
+        Audible = 0,
         Muted = 1,
     };
 
@@ -202,6 +210,8 @@ public:
     /// Pauses a playing movie, shows the dialog that `create` makes (with this window as owner) modally,
     /// frees it, and lets the movie play on if it played before.
     void ShowDialogPaused(const std::function<QDialog*(QWidget* owner)>& create);
+    /// After a movie has been handed to the player: the control bar starts over for it, labelled `name`.
+    void ShowLoadedMovie(const QString& name);
 
     // Player controls.
     /// Gives the image button the state `tag` and the picture of that state.
@@ -355,11 +365,12 @@ private:
     void createComponents();
     /// The first step of FormShow: the stored bounds, or the design size centred on the screen.
     void placeWindow();
+    /// The menu bar and the popups, with their handlers connected.
     void createMenus();
     void createToolBar();
     void createPanes();
     void createPlayerBar();
-    void createPopups();
+    /// Connects the components' own events (the menus and the tool bar connect theirs as they are built).
     void connectHandlers();
     /// The image buttons' and the sound controls' start state.
     void initPlayerButtons();
@@ -371,6 +382,11 @@ private:
     bool m_shown = false;
     bool m_resizePending = false;
 };
+
+enum class FrameStep { Backward, Forward };
+/// Moves a player by a twentieth of its movie (a movie of fewer than 20 frames does not move); where a step
+/// ahead leaves the movie or a step back reaches its first frame, runs `rewind` instead. The player plays on.
+void StepPlayer(TShockwaveFlash* player, FrameStep direction, const std::function<void()>& rewind);
 
 /// The main window.
 extern TForm1* Form1;

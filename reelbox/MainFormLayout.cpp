@@ -20,23 +20,170 @@
 #include <QVBoxLayout>
 
 namespace {
-QAction* addItem(QMenu* menu, const char* name, const QString& caption) {
-    QAction* action = menu->addAction(caption);
-    action->setObjectName(QLatin1String(name));
-    return action;
+using T = TForm1;
+using Handler = void (TForm1::*)();
+
+// One row of the window's menus, in the order the user sees them: a menu, an item or a separator.
+struct MenuRow {
+    QMenu* T::*in;       // the menu that holds the row; nullptr for a menu of the menu bar and for a popup
+    QMenu* T::*menu;     // the member of a menu row
+    QAction* T::*item;   // the member of an item or separator row
+    const char* name;    // the objectName, the member's own name
+    const char* caption; // nullptr for a separator and for a popup
+    Handler handler;     // an item's choice, or a menu's opening; nullptr for none
+};
+constexpr MenuRow barMenu(QMenu* T::*menu, const char* name, const char* caption, Handler opening = nullptr) {
+    return {nullptr, menu, nullptr, name, caption, opening};
+}
+constexpr MenuRow popup(QMenu* T::*menu, const char* name) {
+    return {nullptr, menu, nullptr, name, nullptr, nullptr};
+}
+constexpr MenuRow submenu(QMenu* T::*in, QMenu* T::*menu, const char* name, const char* caption) {
+    return {in, menu, nullptr, name, caption, nullptr};
+}
+constexpr MenuRow item(QMenu* T::*in, QAction* T::*item, const char* name, const char* caption,
+                       Handler chosen) {
+    return {in, nullptr, item, name, caption, chosen};
+}
+constexpr MenuRow separator(QMenu* T::*in, QAction* T::*item, const char* name) {
+    return {in, nullptr, item, name, nullptr, nullptr};
 }
 
-QAction* addSeparator(QMenu* menu, const char* name) {
-    QAction* action = menu->addSeparator();
-    action->setObjectName(QLatin1String(name));
-    return action;
-}
+// The main menu, then the popups. A popup item runs its own handler, which checks the list before it runs
+// the main menu's; the wallpaper drop-down runs the Tools menu's handlers directly.
+constexpr MenuRow kMenuRows[] = {
+    barMenu(&T::MnuFile, "MnuFile", "File(&F)"),
+    item(&T::MnuFile, &T::MnuFileOpen, "MnuFileOpen", "Open. . .", &T::MnuFileOpenClick),
+    item(&T::MnuFile, &T::MnuFileFavorite, "MnuFileFavorite", "Favorites", &T::MnuFileFavoriteClick),
+    item(&T::MnuFile, &T::MnuFileExit, "MnuFileExit", "Exit", &T::MnuFileExitClick),
 
-QMenu* addSubmenu(QMenu* menu, const char* name, const QString& caption) {
-    QMenu* sub = menu->addMenu(caption);
-    sub->setObjectName(QLatin1String(name));
-    sub->menuAction()->setObjectName(QLatin1String(name));
-    return sub;
+    barMenu(&T::MnuEdit, "MnuEdit", "Edit(&E)", &T::MnuEditClick),
+    item(&T::MnuEdit, &T::MnuEditCopy, "MnuEditCopy", "Copy to", &T::MnuEditCopyClick),
+    item(&T::MnuEdit, &T::MnuEditMove, "MnuEditMove", "Move to", &T::MnuEditMoveClick),
+    item(&T::MnuEdit, &T::MnuEditRename, "MnuEditRename", "Rename", &T::MnuEditRenameClick),
+    item(&T::MnuEdit, &T::MnuEditDelete, "MnuEditDelete", "Delete", &T::MnuEditDeleteClick),
+    item(&T::MnuEdit, &T::MnuEdtSelectall, "MnuEdtSelectall", "Select all", &T::MnuEdtSelectallClick),
+
+    barMenu(&T::MnuView, "MnuView", "View(&V)", &T::MnuViewClick),
+    item(&T::MnuView, &T::MnuViewToolbar, "MnuViewToolbar", "Toolbar", &T::MnuViewToolbarClick),
+    separator(&T::MnuView, &T::N1, "N1"),
+    item(&T::MnuView, &T::MnuLargeIcon, "MnuLargeIcon", "Large icons", &T::MnuLargeIconClick),
+    item(&T::MnuView, &T::MnuSmallIcon, "MnuSmallIcon", "Small icons", &T::MnuSmallIconClick),
+    item(&T::MnuView, &T::MnuViewList, "MnuViewList", "List", &T::MnuViewListClick),
+    item(&T::MnuView, &T::MnuViewDetail, "MnuViewDetail", "Details", &T::MnuViewDetailClick),
+    item(&T::MnuView, &T::MnuViewThumbnail, "MnuViewThumbnail", "Thumbnails", &T::MnuViewThumbnailClick),
+    separator(&T::MnuView, &T::N2, "N2"),
+    submenu(&T::MnuView, &T::MnuSort, "MnuSort", "Sort"),
+    item(&T::MnuSort, &T::MnuSortName, "MnuSortName", "By name", &T::MnuSortNameClick),
+    item(&T::MnuSort, &T::MnuSortFileSize, "MnuSortFileSize", "By file size", &T::MnuSortFileSizeClick),
+    item(&T::MnuSort, &T::MnuSortCreatedTime, "MnuSortCreatedTime", "By created time",
+         &T::MnuSortCreatedTimeClick),
+
+    barMenu(&T::MnuControl, "MnuControl", "Control(&C)", &T::MnuControlClick),
+    item(&T::MnuControl, &T::MnuPlay, "MnuPlay", "Play", &T::MnuPlayClick),
+    item(&T::MnuControl, &T::MnuStop, "MnuStop", "Stop", &T::MnuStopClick),
+    item(&T::MnuControl, &T::MnuRewind, "MnuRewind", "Rewind", &T::MnuRewindClick),
+    item(&T::MnuControl, &T::MnuStepForward, "MnuStepForward", "Step forward", &T::MnuStepForwardClick),
+    item(&T::MnuControl, &T::MnuStepBackward, "MnuStepBackward", "Step backward", &T::MnuStepBackwardClick),
+    item(&T::MnuControl, &T::MnuFullScreen, "MnuFullScreen", "Full screen", &T::MnuFullScreenClick),
+    separator(&T::MnuControl, &T::N3, "N3"),
+    item(&T::MnuControl, &T::MnuFitWindow, "MnuFitWindow", "Exactly fit", &T::MnuFitWindowClick),
+    item(&T::MnuControl, &T::MnuZoomIn, "MnuZoomIn", "Zoom in", &T::MnuZoomInClick),
+    item(&T::MnuControl, &T::MnuZoomOut, "MnuZoomOut", "Zoom out", &T::MnuZoomOutClick),
+
+    barMenu(&T::MnuTool, "MnuTool", "Tools(&T)"),
+    item(&T::MnuTool, &T::MnuDownload, "MnuDownload", "Download flash movies", &T::MnuDownloadClick),
+    item(&T::MnuTool, &T::MnuExe2swf, "MnuExe2swf", "SWF/EXE format conversion tool", &T::MnuExe2swfClick),
+    item(&T::MnuTool, &T::MnuCaptureImage, "MnuCaptureImage", "Capture image", &T::MnuCaptureImageClick),
+    submenu(&T::MnuTool, &T::MnuSetwallpaper, "MnuSetwallpaper", "Set wallpaper"),
+    item(&T::MnuSetwallpaper, &T::MnuWallpaperCentered, "MnuWallpaperCentered", "Centered",
+         &T::MnuWallpaperCenteredClick),
+    item(&T::MnuSetwallpaper, &T::MnuWallpaperTiled, "MnuWallpaperTiled", "Tiled",
+         &T::MnuWallpaperTiledClick),
+    item(&T::MnuSetwallpaper, &T::MnuWallpaperStretched, "MnuWallpaperStretched", "Stretched",
+         &T::MnuWallpaperStretchedClick),
+    item(&T::MnuSetwallpaper, &T::MnuWallpaperRestore, "MnuWallpaperRestore", "Restore",
+         &T::MnuWallpaperRestoreClick),
+    item(&T::MnuTool, &T::MnuScreensaverMaker, "MnuScreensaverMaker", "Screensaver maker",
+         &T::MnuScreensaverMakerClick),
+    item(&T::MnuTool, &T::MnuFavoriteSettings, "MnuFavoriteSettings", "Favorites settings",
+         &T::MnuFavoriteSettingsClick),
+    item(&T::MnuTool, &T::MnuFileAssociate, "MnuFileAssociate", "Associate with .swf file extension",
+         &T::MnuFileAssociateClick),
+
+    barMenu(&T::MnuHelp, "MnuHelp", "Help(&H)"),
+    item(&T::MnuHelp, &T::MnuHelpContents, "MnuHelpContents", "Contents", &T::MnuHelpContentsClick),
+    item(&T::MnuHelp, &T::MnuHelpHomepage, "MnuHelpHomepage", "Homepage", &T::MnuHelpHomepageClick),
+    item(&T::MnuHelp, &T::MnuHelpAbout, "MnuHelpAbout", "About", &T::MnuHelpAboutClick),
+
+    popup(&T::PopLvw, "PopLvw"),
+    item(&T::PopLvw, &T::PopCopyto, "PopCopyto", "Copy to", &T::PopCopytoClick),
+    item(&T::PopLvw, &T::PopMoveto, "PopMoveto", "Move to", &T::PopMovetoClick),
+    item(&T::PopLvw, &T::PopRename, "PopRename", "Rename", &T::PopRenameClick),
+    item(&T::PopLvw, &T::PopDelete, "PopDelete", "Delete", &T::PopDeleteClick),
+    separator(&T::PopLvw, &T::N4, "N4"),
+    submenu(&T::PopLvw, &T::PopView, "PopView", "View"),
+    item(&T::PopView, &T::PopLargeicon, "PopLargeicon", "Large icon", &T::PopLargeiconClick),
+    item(&T::PopView, &T::PopSmallicon, "PopSmallicon", "Small icon", &T::PopSmalliconClick),
+    item(&T::PopView, &T::Poplist, "Poplist", "List", &T::PoplistClick),
+    item(&T::PopView, &T::PopDetail, "PopDetail", "Detail", &T::PopDetailClick),
+    item(&T::PopView, &T::PopThumbnail, "PopThumbnail", "Thumbnail", &T::PopThumbnailClick),
+    submenu(&T::PopLvw, &T::PopSort, "PopSort", "Sort"),
+    item(&T::PopSort, &T::PopSortbyname, "PopSortbyname", "By name", &T::PopSortbynameClick),
+    item(&T::PopSort, &T::PopSortByfilesize, "PopSortByfilesize", "By file size", &T::PopSortByfilesizeClick),
+    item(&T::PopSort, &T::PopSortByCreatedtime, "PopSortByCreatedtime", "By created time",
+         &T::PopSortByCreatedtimeClick),
+    separator(&T::PopLvw, &T::N91, "N91"),
+    item(&T::PopLvw, &T::PopConvert, "PopConvert", "SWF/EXE format conversion", &T::PopConvertClick),
+    item(&T::PopLvw, &T::PopScreensaverMaker, "PopScreensaverMaker", "Screensaver maker",
+         &T::PopScreensaverMakerClick),
+
+    popup(&T::FlashPop, "FlashPop"),
+    item(&T::FlashPop, &T::PopPlay, "PopPlay", "Play", &T::PopPlayClick),
+    item(&T::FlashPop, &T::PopStop, "PopStop", "Stop", &T::PopStopClick),
+    item(&T::FlashPop, &T::PopRewind, "PopRewind", "Rewind", &T::PopRewindClick),
+    item(&T::FlashPop, &T::PopStepforward, "PopStepforward", "Step forward", &T::PopStepForwardClick),
+    item(&T::FlashPop, &T::PopStepbackward, "PopStepbackward", "Step backward", &T::PopStepBackwardClick),
+    item(&T::FlashPop, &T::PopFullscreen, "PopFullscreen", "Full screen", &T::PopFullScreenClick),
+    separator(&T::FlashPop, &T::N5, "N5"),
+    item(&T::FlashPop, &T::PopFitwindow, "PopFitwindow", "Exactly fit", &T::PopFitWindowClick),
+    item(&T::FlashPop, &T::PopZoomin, "PopZoomin", "Zoom in", &T::PopZoominClick),
+    item(&T::FlashPop, &T::PopZoomOut, "PopZoomOut", "Zoom out", &T::PopZoomoutClick),
+
+    popup(&T::PopWallpaper, "PopWallpaper"),
+    item(&T::PopWallpaper, &T::PopWallpaperCentered, "PopWallpaperCentered", "Centered",
+         &T::MnuWallpaperCenteredClick),
+    item(&T::PopWallpaper, &T::PopWallpaperTiled, "PopWallpaperTiled", "Tiled", &T::MnuWallpaperTiledClick),
+    item(&T::PopWallpaper, &T::PopWallpaperStrecthed, "PopWallpaperStrecthed", "Stretched",
+         &T::MnuWallpaperStretchedClick),
+    item(&T::PopWallpaper, &T::PopWallpaperRestore, "PopWallpaperRestore", "Restore",
+         &T::MnuWallpaperRestoreClick),
+};
+
+// The tool bar's buttons, in order; a separator row has no button.
+struct ToolRow {
+    QToolButton* T::*button;
+    QAction* T::*separator;
+    const char* name;
+    const char* hint;
+    int picture; // index into ImlToolbar
+    Handler handler;
+};
+constexpr ToolRow kToolRows[] = {
+    {&T::TbnOpen, nullptr, "TbnOpen", "Open", 0, &T::TbnOpenClick},
+    {&T::TbnFavorites, nullptr, "TbnFavorites", "Favorites", 1, &T::TbnFavoritesClick},
+    {nullptr, &T::ToolButton3, "ToolButton3", nullptr, -1, nullptr},
+    {&T::TbnConvert, nullptr, "TbnConvert", "SWF/EXE conversion", 2, &T::TbnConvertClick},
+    {&T::TbnCapture, nullptr, "TbnCapture", "Capture image", 3, &T::TbnCaptureClick},
+    {&T::TbnFullScreen, nullptr, "TbnFullScreen", "Full screen", 4, &T::TbnFullScreenClick},
+    {&T::TbnSetWallpaper, nullptr, "TbnSetWallpaper", "Set wallpaper", 5, &T::TbnSetWallpaperClick},
+    {&T::TbnScreensaver, nullptr, "TbnScreensaver", "Screensaver maker", 6, &T::TbnScreensaverClick},
+    {&T::TbnHelp, nullptr, "TbnHelp", "Help", 7, &T::TbnHelpClick},
+};
+
+// Connects the sender's signal to the window's handler, which runs guarded.
+template <class Sender, class Signal> void on(TForm1* form, Sender* sender, Signal signal, Handler handler) {
+    connectGuarded(sender, signal, form, [form, handler](auto&&...) { (form->*handler)(); });
 }
 
 template <class W> W* named(W* widget, const char* name) {
@@ -62,105 +209,34 @@ void TForm1::createComponents() {
 }
 
 void TForm1::createMenus() {
-    QMenuBar* bar = menuBar();
-    MnuFile = named(bar->addMenu(QStringLiteral("File(&F)")), "MnuFile");
-    MnuFileOpen = addItem(MnuFile, "MnuFileOpen", QStringLiteral("Open. . ."));
-    MnuFileFavorite = addItem(MnuFile, "MnuFileFavorite", QStringLiteral("Favorites"));
-    MnuFileExit = addItem(MnuFile, "MnuFileExit", QStringLiteral("Exit"));
-
-    MnuEdit = named(bar->addMenu(QStringLiteral("Edit(&E)")), "MnuEdit");
-    MnuEditCopy = addItem(MnuEdit, "MnuEditCopy", QStringLiteral("Copy to"));
-    MnuEditMove = addItem(MnuEdit, "MnuEditMove", QStringLiteral("Move to"));
-    MnuEditRename = addItem(MnuEdit, "MnuEditRename", QStringLiteral("Rename"));
-    MnuEditDelete = addItem(MnuEdit, "MnuEditDelete", QStringLiteral("Delete"));
-    MnuEdtSelectall = addItem(MnuEdit, "MnuEdtSelectall", QStringLiteral("Select all"));
-
-    MnuView = named(bar->addMenu(QStringLiteral("View(&V)")), "MnuView");
-    MnuViewToolbar = addItem(MnuView, "MnuViewToolbar", QStringLiteral("Toolbar"));
+    for (const MenuRow& row : kMenuRows) {
+        const QString name = QLatin1String(row.name);
+        QMenu* in = row.in ? this->*row.in : nullptr;
+        if (row.menu) {
+            QMenu* menu;
+            if (in) {
+                menu = in->addMenu(QLatin1String(row.caption));
+                menu->menuAction()->setObjectName(name);
+            } else if (row.caption) {
+                menu = menuBar()->addMenu(QLatin1String(row.caption));
+            } else {
+                menu = new QMenu(this);
+            }
+            menu->setObjectName(name);
+            this->*row.menu = menu;
+            if (row.handler)
+                on(this, menu, &QMenu::aboutToShow, row.handler);
+            continue;
+        }
+        QAction* action = row.caption ? in->addAction(QLatin1String(row.caption)) : in->addSeparator();
+        action->setObjectName(name);
+        this->*row.item = action;
+        if (row.handler)
+            on(this, action, &QAction::triggered, row.handler);
+    }
+    // Every start shows the tool bar; the choice is not stored.
     MnuViewToolbar->setCheckable(true);
     MnuViewToolbar->setChecked(true);
-    N1 = addSeparator(MnuView, "N1");
-    MnuLargeIcon = addItem(MnuView, "MnuLargeIcon", QStringLiteral("Large icons"));
-    MnuSmallIcon = addItem(MnuView, "MnuSmallIcon", QStringLiteral("Small icons"));
-    MnuViewList = addItem(MnuView, "MnuViewList", QStringLiteral("List"));
-    MnuViewDetail = addItem(MnuView, "MnuViewDetail", QStringLiteral("Details"));
-    MnuViewThumbnail = addItem(MnuView, "MnuViewThumbnail", QStringLiteral("Thumbnails"));
-    N2 = addSeparator(MnuView, "N2");
-    MnuSort = addSubmenu(MnuView, "MnuSort", QStringLiteral("Sort"));
-    MnuSortName = addItem(MnuSort, "MnuSortName", QStringLiteral("By name"));
-    MnuSortFileSize = addItem(MnuSort, "MnuSortFileSize", QStringLiteral("By file size"));
-    MnuSortCreatedTime = addItem(MnuSort, "MnuSortCreatedTime", QStringLiteral("By created time"));
-
-    MnuControl = named(bar->addMenu(QStringLiteral("Control(&C)")), "MnuControl");
-    MnuPlay = addItem(MnuControl, "MnuPlay", QStringLiteral("Play"));
-    MnuStop = addItem(MnuControl, "MnuStop", QStringLiteral("Stop"));
-    MnuRewind = addItem(MnuControl, "MnuRewind", QStringLiteral("Rewind"));
-    MnuStepForward = addItem(MnuControl, "MnuStepForward", QStringLiteral("Step forward"));
-    MnuStepBackward = addItem(MnuControl, "MnuStepBackward", QStringLiteral("Step backward"));
-    MnuFullScreen = addItem(MnuControl, "MnuFullScreen", QStringLiteral("Full screen"));
-    N3 = addSeparator(MnuControl, "N3");
-    MnuFitWindow = addItem(MnuControl, "MnuFitWindow", QStringLiteral("Exactly fit"));
-    MnuZoomIn = addItem(MnuControl, "MnuZoomIn", QStringLiteral("Zoom in"));
-    MnuZoomOut = addItem(MnuControl, "MnuZoomOut", QStringLiteral("Zoom out"));
-
-    MnuTool = named(bar->addMenu(QStringLiteral("Tools(&T)")), "MnuTool");
-    MnuDownload = addItem(MnuTool, "MnuDownload", QStringLiteral("Download flash movies"));
-    MnuExe2swf = addItem(MnuTool, "MnuExe2swf", QStringLiteral("SWF/EXE format conversion tool"));
-    MnuCaptureImage = addItem(MnuTool, "MnuCaptureImage", QStringLiteral("Capture image"));
-    MnuSetwallpaper = addSubmenu(MnuTool, "MnuSetwallpaper", QStringLiteral("Set wallpaper"));
-    MnuWallpaperCentered = addItem(MnuSetwallpaper, "MnuWallpaperCentered", QStringLiteral("Centered"));
-    MnuWallpaperTiled = addItem(MnuSetwallpaper, "MnuWallpaperTiled", QStringLiteral("Tiled"));
-    MnuWallpaperStretched = addItem(MnuSetwallpaper, "MnuWallpaperStretched", QStringLiteral("Stretched"));
-    MnuWallpaperRestore = addItem(MnuSetwallpaper, "MnuWallpaperRestore", QStringLiteral("Restore"));
-    MnuScreensaverMaker = addItem(MnuTool, "MnuScreensaverMaker", QStringLiteral("Screensaver maker"));
-    MnuFavoriteSettings = addItem(MnuTool, "MnuFavoriteSettings", QStringLiteral("Favorites settings"));
-    MnuFileAssociate =
-        addItem(MnuTool, "MnuFileAssociate", QStringLiteral("Associate with .swf file extension"));
-
-    MnuHelp = named(bar->addMenu(QStringLiteral("Help(&H)")), "MnuHelp");
-    MnuHelpContents = addItem(MnuHelp, "MnuHelpContents", QStringLiteral("Contents"));
-    MnuHelpHomepage = addItem(MnuHelp, "MnuHelpHomepage", QStringLiteral("Homepage"));
-    MnuHelpAbout = addItem(MnuHelp, "MnuHelpAbout", QStringLiteral("About"));
-}
-
-void TForm1::createPopups() {
-    PopLvw = named(new QMenu(this), "PopLvw");
-    PopCopyto = addItem(PopLvw, "PopCopyto", QStringLiteral("Copy to"));
-    PopMoveto = addItem(PopLvw, "PopMoveto", QStringLiteral("Move to"));
-    PopRename = addItem(PopLvw, "PopRename", QStringLiteral("Rename"));
-    PopDelete = addItem(PopLvw, "PopDelete", QStringLiteral("Delete"));
-    N4 = addSeparator(PopLvw, "N4");
-    PopView = addSubmenu(PopLvw, "PopView", QStringLiteral("View"));
-    PopLargeicon = addItem(PopView, "PopLargeicon", QStringLiteral("Large icon"));
-    PopSmallicon = addItem(PopView, "PopSmallicon", QStringLiteral("Small icon"));
-    Poplist = addItem(PopView, "Poplist", QStringLiteral("List"));
-    PopDetail = addItem(PopView, "PopDetail", QStringLiteral("Detail"));
-    PopThumbnail = addItem(PopView, "PopThumbnail", QStringLiteral("Thumbnail"));
-    PopSort = addSubmenu(PopLvw, "PopSort", QStringLiteral("Sort"));
-    PopSortbyname = addItem(PopSort, "PopSortbyname", QStringLiteral("By name"));
-    PopSortByfilesize = addItem(PopSort, "PopSortByfilesize", QStringLiteral("By file size"));
-    PopSortByCreatedtime = addItem(PopSort, "PopSortByCreatedtime", QStringLiteral("By created time"));
-    N91 = addSeparator(PopLvw, "N91");
-    PopConvert = addItem(PopLvw, "PopConvert", QStringLiteral("SWF/EXE format conversion"));
-    PopScreensaverMaker = addItem(PopLvw, "PopScreensaverMaker", QStringLiteral("Screensaver maker"));
-
-    FlashPop = named(new QMenu(this), "FlashPop");
-    PopPlay = addItem(FlashPop, "PopPlay", QStringLiteral("Play"));
-    PopStop = addItem(FlashPop, "PopStop", QStringLiteral("Stop"));
-    PopRewind = addItem(FlashPop, "PopRewind", QStringLiteral("Rewind"));
-    PopStepforward = addItem(FlashPop, "PopStepforward", QStringLiteral("Step forward"));
-    PopStepbackward = addItem(FlashPop, "PopStepbackward", QStringLiteral("Step backward"));
-    PopFullscreen = addItem(FlashPop, "PopFullscreen", QStringLiteral("Full screen"));
-    N5 = addSeparator(FlashPop, "N5");
-    PopFitwindow = addItem(FlashPop, "PopFitwindow", QStringLiteral("Exactly fit"));
-    PopZoomin = addItem(FlashPop, "PopZoomin", QStringLiteral("Zoom in"));
-    PopZoomOut = addItem(FlashPop, "PopZoomOut", QStringLiteral("Zoom out"));
-
-    PopWallpaper = named(new QMenu(this), "PopWallpaper");
-    PopWallpaperCentered = addItem(PopWallpaper, "PopWallpaperCentered", QStringLiteral("Centered"));
-    PopWallpaperTiled = addItem(PopWallpaper, "PopWallpaperTiled", QStringLiteral("Tiled"));
-    PopWallpaperStrecthed = addItem(PopWallpaper, "PopWallpaperStrecthed", QStringLiteral("Stretched"));
-    PopWallpaperRestore = addItem(PopWallpaper, "PopWallpaperRestore", QStringLiteral("Restore"));
 }
 
 void TForm1::createToolBar() {
@@ -176,25 +252,27 @@ void TForm1::createToolBar() {
     coolLayout->addWidget(ToolBar1);
     coolLayout->addStretch();
 
-    auto button = [this](const char* name, const QString& hint, int picture) {
-        auto* b = named(new QToolButton(ToolBar1), name);
-        b->setToolTip(hint);
-        b->setIcon(ImlToolbar->Icon(picture));
-        b->setIconSize(ImlToolbar->ImageSize());
-        b->setAutoRaise(true);
-        b->setFixedSize(39, 55);
-        ToolBar1->addWidget(b);
-        return b;
-    };
-    TbnOpen = button("TbnOpen", QStringLiteral("Open"), 0);
-    TbnFavorites = button("TbnFavorites", QStringLiteral("Favorites"), 1);
-    ToolButton3 = named(ToolBar1->addSeparator(), "ToolButton3");
-    TbnConvert = button("TbnConvert", QStringLiteral("SWF/EXE conversion"), 2);
-    TbnCapture = button("TbnCapture", QStringLiteral("Capture image"), 3);
-    TbnFullScreen = button("TbnFullScreen", QStringLiteral("Full screen"), 4);
-    TbnSetWallpaper = button("TbnSetWallpaper", QStringLiteral("Set wallpaper"), 5);
-    TbnScreensaver = button("TbnScreensaver", QStringLiteral("Screensaver maker"), 6);
-    TbnHelp = button("TbnHelp", QStringLiteral("Help"), 7);
+    for (const ToolRow& row : kToolRows) {
+        if (!row.button) {
+            this->*row.separator = named(ToolBar1->addSeparator(), row.name);
+            continue;
+        }
+        auto* button = named(new QToolButton(ToolBar1), row.name);
+        button->setToolTip(QLatin1String(row.hint));
+        button->setIcon(ImlToolbar->Icon(row.picture));
+        button->setIconSize(ImlToolbar->ImageSize());
+        button->setAutoRaise(true);
+        button->setFixedSize(39, 55);
+        ToolBar1->addWidget(button);
+        this->*row.button = button;
+        on(this, button, &QToolButton::clicked, row.handler);
+    }
+    // The wallpaper popup is the set-wallpaper button's drop-down.
+    TbnSetWallpaper->setMenu(PopWallpaper);
+    TbnSetWallpaper->setPopupMode(QToolButton::MenuButtonPopup);
+    // The drop-down arrow takes a strip of its own beside the picture: widened by it, the button keeps
+    // the 39 pixels of the others for its picture.
+    TbnSetWallpaper->setFixedWidth(TbnSetWallpaper->width() + 14);
 }
 
 void TForm1::createPanes() {
@@ -227,6 +305,7 @@ void TForm1::createPanes() {
     lvw->SetPopupMenu(PopLvw);
     lvw->SetLargeImages(LargeIml);
     lvw->SetSmallImages(SmallIml);
+    lvw->SetReadOnly(false); // captions are edited in place to rename files
     listLayout->addWidget(lvw);
     Splitter2->addWidget(TreeDirectory);
     Splitter2->addWidget(Panel3);
@@ -299,123 +378,31 @@ void TForm1::createPlayerBar() {
 }
 
 void TForm1::connectHandlers() {
-    auto on = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
-        connectGuarded(sender, signal, this, [this, handler](auto&&...) { (this->*handler)(); });
-    };
-    on(MnuFileExit, &QAction::triggered, &TForm1::MnuFileExitClick);
-    on(MnuViewToolbar, &QAction::triggered, &TForm1::MnuViewToolbarClick);
-    on(Splitter1, &QSplitter::splitterMoved, &TForm1::Splitter1Moved);
-    on(Splitter2, &QSplitter::splitterMoved, &TForm1::Splitter2Moved);
-
-    on(MnuControl, &QMenu::aboutToShow, &TForm1::MnuControlClick);
-    on(MnuPlay, &QAction::triggered, &TForm1::MnuPlayClick);
-    on(MnuStop, &QAction::triggered, &TForm1::MnuStopClick);
-    on(MnuRewind, &QAction::triggered, &TForm1::MnuRewindClick);
-    on(MnuStepForward, &QAction::triggered, &TForm1::MnuStepForwardClick);
-    on(MnuStepBackward, &QAction::triggered, &TForm1::MnuStepBackwardClick);
-    on(MnuFitWindow, &QAction::triggered, &TForm1::MnuFitWindowClick);
-    on(MnuZoomIn, &QAction::triggered, &TForm1::MnuZoomInClick);
-    on(MnuZoomOut, &QAction::triggered, &TForm1::MnuZoomOutClick);
-    on(PopPlay, &QAction::triggered, &TForm1::PopPlayClick);
-    on(PopStop, &QAction::triggered, &TForm1::PopStopClick);
-    on(PopRewind, &QAction::triggered, &TForm1::PopRewindClick);
-    on(PopStepforward, &QAction::triggered, &TForm1::PopStepForwardClick);
-    on(PopStepbackward, &QAction::triggered, &TForm1::PopStepBackwardClick);
-    on(PopFitwindow, &QAction::triggered, &TForm1::PopFitWindowClick);
-    on(PopZoomin, &QAction::triggered, &TForm1::PopZoominClick);
-    on(PopZoomOut, &QAction::triggered, &TForm1::PopZoomoutClick);
-
-    on(BtnStart, &TImage::Click, &TForm1::BtnStartClick);
-    on(BtnStop, &TImage::Click, &TForm1::BtnStopClick);
-    on(BtnBackward, &TImage::Click, &TForm1::BtnBackwardClick);
-    on(BtnForward, &TImage::Click, &TForm1::BtnForwardClick);
-    on(BtnSound, &TImage::Click, &TForm1::BtnSoundClick);
-    on(BtnStart, &TImage::MouseMove, &TForm1::BtnStartMouseMove);
-    on(BtnStop, &TImage::MouseMove, &TForm1::BtnStopMouseMove);
-    on(BtnBackward, &TImage::MouseMove, &TForm1::BtnBackwardMouseMove);
-    on(BtnForward, &TImage::MouseMove, &TForm1::BtnForwardMouseMove);
-    on(BtnSound, &TImage::MouseMove, &TForm1::BtnSoundMouseMove);
-    on(Panel4, &Panel::MouseMove, &TForm1::Panel4MouseMove);
-    on(Panel5, &Panel::MouseMove, &TForm1::Panel5MouseMove);
-    on(lvw, &ListView::MouseMove, &TForm1::lvwMouseMove);
-    on(TreeDirectory, &ShellTree::MouseMove, &TForm1::TreeDirectoryMouseMove);
-    on(Panel4, &Panel::Resize, &TForm1::Panel4Resize);
-    on(TrbSound, &TrackBar::Change, &TForm1::TrbSoundChange);
-    on(TimerProgress, &QTimer::timeout, &TForm1::TimerProgressTimer);
-
-    on(MnuExe2swf, &QAction::triggered, &TForm1::MnuExe2swfClick);
-    on(TbnConvert, &QToolButton::clicked, &TForm1::TbnConvertClick);
-    on(PopConvert, &QAction::triggered, &TForm1::PopConvertClick);
-    on(MnuScreensaverMaker, &QAction::triggered, &TForm1::MnuScreensaverMakerClick);
-    on(TbnScreensaver, &QToolButton::clicked, &TForm1::TbnScreensaverClick);
-    on(PopScreensaverMaker, &QAction::triggered, &TForm1::PopScreensaverMakerClick);
-    // Open, full screen, capture and wallpaper.
-    on(MnuFileOpen, &QAction::triggered, &TForm1::MnuFileOpenClick);
-    on(TbnOpen, &QToolButton::clicked, &TForm1::TbnOpenClick);
-    on(MnuFullScreen, &QAction::triggered, &TForm1::MnuFullScreenClick);
-    on(TbnFullScreen, &QToolButton::clicked, &TForm1::TbnFullScreenClick);
-    on(PopFullscreen, &QAction::triggered, &TForm1::PopFullScreenClick);
-    on(MnuCaptureImage, &QAction::triggered, &TForm1::MnuCaptureImageClick);
-    on(TbnCapture, &QToolButton::clicked, &TForm1::TbnCaptureClick);
-    on(MnuWallpaperCentered, &QAction::triggered, &TForm1::MnuWallpaperCenteredClick);
-    on(MnuWallpaperTiled, &QAction::triggered, &TForm1::MnuWallpaperTiledClick);
-    on(MnuWallpaperStretched, &QAction::triggered, &TForm1::MnuWallpaperStretchedClick);
-    on(MnuWallpaperRestore, &QAction::triggered, &TForm1::MnuWallpaperRestoreClick);
-    on(TbnSetWallpaper, &QToolButton::clicked, &TForm1::TbnSetWallpaperClick);
-    // The wallpaper popup is the set-wallpaper button's drop-down; its items run the Tools menu's commands.
-    TbnSetWallpaper->setMenu(PopWallpaper);
-    TbnSetWallpaper->setPopupMode(QToolButton::MenuButtonPopup);
-    TbnSetWallpaper->setFixedWidth(TbnSetWallpaper->width() + 14);
-    on(PopWallpaperCentered, &QAction::triggered, &TForm1::MnuWallpaperCenteredClick);
-    on(PopWallpaperTiled, &QAction::triggered, &TForm1::MnuWallpaperTiledClick);
-    on(PopWallpaperStrecthed, &QAction::triggered, &TForm1::MnuWallpaperStretchedClick);
-    on(PopWallpaperRestore, &QAction::triggered, &TForm1::MnuWallpaperRestoreClick);
-
-    // Movie list: folder change, rows, views and sorting.
-    on(TreeDirectory, &ShellTree::Change, &TForm1::TreeDirectoryChange);
-    on(lvw, &ListView::Click, &TForm1::lvwClick);
+    on(this, Splitter1, &QSplitter::splitterMoved, &T::Splitter1Moved);
+    on(this, Splitter2, &QSplitter::splitterMoved, &T::Splitter2Moved);
+    on(this, TreeDirectory, &ShellTree::Change, &T::TreeDirectoryChange);
+    on(this, lvw, &ListView::Click, &T::lvwClick);
     connectGuarded(lvw, &ListView::ColumnClick, this, [this](int column) { lvwColumnClick(column); });
     connect(lvw, &ListView::CustomDrawItem, this,
             [this](const ListItem& item, QColor* brush) { lvwCustomDrawItem(item, brush); });
-    on(MnuView, &QMenu::aboutToShow, &TForm1::MnuViewClick);
-    on(MnuLargeIcon, &QAction::triggered, &TForm1::MnuLargeIconClick);
-    on(MnuSmallIcon, &QAction::triggered, &TForm1::MnuSmallIconClick);
-    on(MnuViewList, &QAction::triggered, &TForm1::MnuViewListClick);
-    on(MnuViewDetail, &QAction::triggered, &TForm1::MnuViewDetailClick);
-    on(MnuViewThumbnail, &QAction::triggered, &TForm1::MnuViewThumbnailClick);
-    on(PopLargeicon, &QAction::triggered, &TForm1::PopLargeiconClick);
-    on(PopSmallicon, &QAction::triggered, &TForm1::PopSmalliconClick);
-    on(Poplist, &QAction::triggered, &TForm1::PoplistClick);
-    on(PopDetail, &QAction::triggered, &TForm1::PopDetailClick);
-    on(PopThumbnail, &QAction::triggered, &TForm1::PopThumbnailClick);
-    on(MnuSortName, &QAction::triggered, &TForm1::MnuSortNameClick);
-    on(MnuSortFileSize, &QAction::triggered, &TForm1::MnuSortFileSizeClick);
-    on(MnuSortCreatedTime, &QAction::triggered, &TForm1::MnuSortCreatedTimeClick);
-    on(PopSortbyname, &QAction::triggered, &TForm1::PopSortbynameClick);
-    on(PopSortByfilesize, &QAction::triggered, &TForm1::PopSortByfilesizeClick);
-    on(PopSortByCreatedtime, &QAction::triggered, &TForm1::PopSortByCreatedtimeClick);
-
-    on(MnuDownload, &QAction::triggered, &TForm1::MnuDownloadClick);
-    // Files, favorites, association, help.
-    on(MnuEdit, &QMenu::aboutToShow, &TForm1::MnuEditClick);
-    on(MnuEditCopy, &QAction::triggered, &TForm1::MnuEditCopyClick);
-    on(MnuEditMove, &QAction::triggered, &TForm1::MnuEditMoveClick);
-    on(MnuEditRename, &QAction::triggered, &TForm1::MnuEditRenameClick);
-    on(MnuEditDelete, &QAction::triggered, &TForm1::MnuEditDeleteClick);
-    on(MnuEdtSelectall, &QAction::triggered, &TForm1::MnuEdtSelectallClick);
-    on(PopCopyto, &QAction::triggered, &TForm1::PopCopytoClick);
-    on(PopMoveto, &QAction::triggered, &TForm1::PopMovetoClick);
-    on(PopRename, &QAction::triggered, &TForm1::PopRenameClick);
-    on(PopDelete, &QAction::triggered, &TForm1::PopDeleteClick);
-    lvw->SetReadOnly(false); // captions are edited in place to rename files
     connectGuarded(lvw, &ListView::Edited, this,
                    [this](const ListItem& item, QString* text) { lvwEdited(item, *text); });
-    on(MnuFileFavorite, &QAction::triggered, &TForm1::MnuFileFavoriteClick);
-    on(TbnFavorites, &QToolButton::clicked, &TForm1::TbnFavoritesClick);
-    on(MnuFavoriteSettings, &QAction::triggered, &TForm1::MnuFavoriteSettingsClick);
-    on(MnuFileAssociate, &QAction::triggered, &TForm1::MnuFileAssociateClick);
-    on(MnuHelpContents, &QAction::triggered, &TForm1::MnuHelpContentsClick);
-    on(TbnHelp, &QToolButton::clicked, &TForm1::TbnHelpClick);
-    on(MnuHelpHomepage, &QAction::triggered, &TForm1::MnuHelpHomepageClick);
-    on(MnuHelpAbout, &QAction::triggered, &TForm1::MnuHelpAboutClick);
+
+    on(this, BtnStart, &TImage::Click, &T::BtnStartClick);
+    on(this, BtnStop, &TImage::Click, &T::BtnStopClick);
+    on(this, BtnBackward, &TImage::Click, &T::BtnBackwardClick);
+    on(this, BtnForward, &TImage::Click, &T::BtnForwardClick);
+    on(this, BtnSound, &TImage::Click, &T::BtnSoundClick);
+    on(this, BtnStart, &TImage::MouseMove, &T::BtnStartMouseMove);
+    on(this, BtnStop, &TImage::MouseMove, &T::BtnStopMouseMove);
+    on(this, BtnBackward, &TImage::MouseMove, &T::BtnBackwardMouseMove);
+    on(this, BtnForward, &TImage::MouseMove, &T::BtnForwardMouseMove);
+    on(this, BtnSound, &TImage::MouseMove, &T::BtnSoundMouseMove);
+    on(this, Panel4, &Panel::MouseMove, &T::Panel4MouseMove);
+    on(this, Panel5, &Panel::MouseMove, &T::Panel5MouseMove);
+    on(this, lvw, &ListView::MouseMove, &T::lvwMouseMove);
+    on(this, TreeDirectory, &ShellTree::MouseMove, &T::TreeDirectoryMouseMove);
+    on(this, Panel4, &Panel::Resize, &T::Panel4Resize);
+    on(this, TrbSound, &TrackBar::Change, &T::TrbSoundChange);
+    on(this, TimerProgress, &QTimer::timeout, &T::TimerProgressTimer);
 }

@@ -62,7 +62,7 @@ void TForm1::TreeDirectoryChange() {
 
 void TForm1::ResetToNoMovie() {
     lvw->Clear();
-    flash->SetMovie(QStringLiteral(" "));
+    flash->SetMovie(NoMovie);
     TimerProgress->stop();
     LblFilename->clear();
     LblProgress->clear();
@@ -132,10 +132,7 @@ void TForm1::lvwClick() {
     }
     if (!pick.movie.isEmpty())
         flash->SetMovie(pick.movie);
-    LastTrackPos = 0;
-    LblFilename->setText(row.Caption());
-    LblProgress->setText(ProgressText());
-    ResetPlayerControls();
+    ShowLoadedMovie(row.Caption());
 }
 
 void TForm1::lvwCustomDrawItem(const ListItem& item, QColor* brush) {

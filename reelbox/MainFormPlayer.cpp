@@ -120,10 +120,14 @@ void TForm1::TimerProgressTimer() {
 }
 
 void TForm1::restoreButton(TImage* button) {
-    if (button->Tag == MouseOn) // OffersPlayMouseOn for the start button
+    if (button == BtnStart) {
+        if (button->Tag == OffersPlayMouseOn)
+            SetButtonState(button, OffersPlay);
+        else if (button->Tag == OffersPauseMouseOn)
+            SetButtonState(button, OffersPause);
+    } else if (button->Tag == MouseOn) {
         SetButtonState(button, Normal);
-    else if (button == BtnStart && button->Tag == OffersPauseMouseOn)
-        SetButtonState(button, OffersPause);
+    }
 }
 
 void TForm1::BtnStartClick() {
@@ -155,23 +159,24 @@ void TForm1::MnuRewindClick() {
     flash->Play();
 }
 
-void TForm1::MnuStepForwardClick() {
-    const int step = flash->TotalFrames() / 20;
-    if (flash->CurrentFrame() + step < flash->TotalFrames())
-        flash->GotoFrame(flash->CurrentFrame() + step);
+void StepPlayer(TShockwaveFlash* player, FrameStep direction, const std::function<void()>& rewind) {
+    const int step = player->TotalFrames() / 20;
+    if (direction == FrameStep::Forward && player->CurrentFrame() + step < player->TotalFrames())
+        player->GotoFrame(player->CurrentFrame() + step);
+    else if (direction == FrameStep::Backward && player->CurrentFrame() - step > 0)
+        player->GotoFrame(player->CurrentFrame() - step);
     else
-        MnuRewindClick();
-    flash->Play();
+        rewind();
+    player->Play();
+}
+
+void TForm1::MnuStepForwardClick() {
+    StepPlayer(flash, FrameStep::Forward, [this] { MnuRewindClick(); });
     LblProgress->setText(ProgressText());
 }
 
 void TForm1::MnuStepBackwardClick() {
-    const int step = flash->TotalFrames() / 20;
-    if (flash->CurrentFrame() - step <= 0)
-        MnuRewindClick();
-    else
-        flash->GotoFrame(flash->CurrentFrame() - step);
-    flash->Play();
+    StepPlayer(flash, FrameStep::Backward, [this] { MnuRewindClick(); });
     LblProgress->setText(ProgressText());
 }
 

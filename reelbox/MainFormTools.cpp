@@ -10,7 +10,6 @@
 #include "reelbox/FileAssociation.h"
 #include "reelbox/MovieList.h"
 #include "reelbox/ReelboxSettings.h"
-#include "reelbox/SwfLinks.h"
 #include "reelbox/UnitConvert.h"
 #include "reelbox/UnitFavoriteConfig.h"
 #include "reelbox/UnitFrmAbout.h"
@@ -27,10 +26,6 @@
 #include <QLineEdit>
 
 #include <memory>
-
-namespace {
-const QString kNoMovie = QStringLiteral(" ");
-} // namespace
 
 void TForm1::MnuFileOpenClick() {
     try {
@@ -67,7 +62,7 @@ void TForm1::MnuFullScreenClick() {
 }
 
 void TForm1::TbnFullScreenClick() {
-    if (flash->Movie() != kNoMovie)
+    if (flash->Movie() != NoMovie)
         MnuFullScreenClick();
 }
 
@@ -76,17 +71,17 @@ void TForm1::PopFullScreenClick() {
 }
 
 void TForm1::MnuCaptureImageClick() {
-    if (flash->Movie() != kNoMovie)
+    if (flash->Movie() != NoMovie)
         CapturePlayerPicture(flash, this, flash->mapTo(this, QPoint(0, 0)));
 }
 
 void TForm1::TbnCaptureClick() {
-    if (flash->Movie() != kNoMovie)
+    if (flash->Movie() != NoMovie)
         MnuCaptureImageClick();
 }
 
 void TForm1::SetWallpaper(const QString& style, const QString& tile) {
-    if (flash->Movie() != kNoMovie)
+    if (flash->Movie() != NoMovie)
         SetPlayerWallpaper(flash, this, flash->mapTo(this, QPoint(0, 0)), style, tile, GrabEnd::AfterSaving);
 }
 
@@ -157,14 +152,9 @@ void TForm1::MnuDownloadClick() {
 
 void TForm1::ShowDownloadFolder(const QString& folder, const QString& movie) {
     const QString shown = TreeDirectory->Path();
-    // Setting the tree to the folder it shows lists nothing, so list it here.
-    if (shown == folder || shown == folder + u'/') {
-        ResetToNoMovie();
-        if (!TrimBlanks(shown).isEmpty())
-            ScanMovieFolder(shown);
-        FillMovieList();
-        ApplySavedViewStyle();
-    }
+    // Setting the tree to the folder it shows fires no change, so list it here.
+    if (shown == folder || shown == folder + u'/')
+        TreeDirectoryChange();
     TreeDirectory->SetPath(folder);
     if (lvw->Count() == 0)
         return;
@@ -174,12 +164,9 @@ void TForm1::ShowDownloadFolder(const QString& folder, const QString& movie) {
     ListItem row = lvw->Item(index < lvw->Count() ? index : 0);
     lvw->ClearSelection();
     row.SetSelected(true);
-    row.MakeVisible(false);
+    row.MakeVisible();
     flash->SetMovie(folder + u'/' + row.Caption());
-    LastTrackPos = 0;
-    LblFilename->setText(row.Caption());
-    LblProgress->setText(ProgressText());
-    ResetPlayerControls();
+    ShowLoadedMovie(row.Caption());
 }
 
 void TForm1::MnuFileFavoriteClick() {

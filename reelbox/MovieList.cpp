@@ -116,7 +116,7 @@ void PaintRowThumbnail(TShockwaveFlash* player, QImage& bitmap, const QString& c
     if (hasExtension(caption, QLatin1String(".swf"))) {
         // A folder, FIFO or device named like a movie holds none; opening a FIFO would stall the window.
         RegularFileFacts facts;
-        player->SetMovie(ReadRegularFileFacts(path, &facts) ? path : QStringLiteral(" "));
+        player->SetMovie(ReadRegularFileFacts(path, &facts) ? path : NoMovie);
     } else {
         const QString movie = CopyProjectorMovie(path, tempFolder);
         if (!movie.isEmpty())

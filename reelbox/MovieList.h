@@ -9,6 +9,9 @@ class ListItem;
 class QImage;
 class TShockwaveFlash;
 
+/// What the main window's player holds while no movie is loaded; Movie() reads it back.
+inline const QString NoMovie = QStringLiteral(" ");
+
 /// The movies of the folder on show, in scan order, used from index 1 (index 0 is never used).
 extern QList<TswfInfo> MovieFiles;
 /// Number of entries of MovieFiles in use.

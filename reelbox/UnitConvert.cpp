@@ -223,7 +223,7 @@ void TFrmConvert::BtnConvertClick() {
     for (int row = 0; row < lvwFile->Count(); ++row) {
         ListItem item = lvwFile->Item(row);
         item.SetSelected(true);
-        item.MakeVisible(true);
+        item.MakeVisible();
         repaintList();
         const QString source = item.Caption();
         const QString result = ConvertFile(source, options);

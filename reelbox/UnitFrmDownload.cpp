@@ -293,7 +293,7 @@ void TFrmDownload::BtnDownloadClick() {
                 continue;
             Lvw->ClearSelection();
             row.SetSelected(true);
-            row.MakeVisible(false);
+            row.MakeVisible();
             Lvw->repaint();
             Lvw->setFocus();
             const QString url = row.SubItems().value(0);

@@ -43,24 +43,6 @@ constexpr PopItem kPopItems[] = {
 };
 } // namespace
 
-void StepPlayerForward(TShockwaveFlash* player) {
-    const int target = player->CurrentFrame() + player->TotalFrames() / 20;
-    if (target < player->TotalFrames())
-        player->GotoFrame(target);
-    else
-        player->Rewind();
-    player->Play();
-}
-
-void StepPlayerBackward(TShockwaveFlash* player) {
-    const int target = player->CurrentFrame() - player->TotalFrames() / 20;
-    if (target > 0)
-        player->GotoFrame(target);
-    else
-        player->Rewind();
-    player->Play();
-}
-
 TFrmFullScreen::TFrmFullScreen(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint),
       m_appMessageFilter(new AppMessageFilter<TFrmFullScreen>(this)) {
@@ -151,11 +133,11 @@ void TFrmFullScreen::PopRewindClick() {
 }
 
 void TFrmFullScreen::PopStepForwardClick() {
-    StepPlayerForward(FullFlash);
+    StepPlayer(FullFlash, FrameStep::Forward, [this] { FullFlash->Rewind(); });
 }
 
 void TFrmFullScreen::PopStepBackwardClick() {
-    StepPlayerBackward(FullFlash);
+    StepPlayer(FullFlash, FrameStep::Backward, [this] { FullFlash->Rewind(); });
 }
 
 void TFrmFullScreen::PopFitWindowClick() {

@@ -7,11 +7,6 @@ class QEvent;
 class QMenu;
 class TShockwaveFlash;
 
-/// Moves a player by a twentieth of its movie: ahead, rewinding where that leaves the movie, or back,
-/// rewinding where that reaches the first frame; the player plays on from there.
-void StepPlayerForward(TShockwaveFlash* player);
-void StepPlayerBackward(TShockwaveFlash* player);
-
 /// The borderless window that plays the main window's movie over the whole primary screen. While it is
 /// open its message filter is the application's: ESC anywhere leaves, a right click on the player opens
 /// FlashPop.

@@ -263,7 +263,7 @@ void ListItem::SetSelected(bool selected) {
                                     QItemSelectionModel::Rows);
 }
 
-void ListItem::MakeVisible(bool) {
+void ListItem::MakeVisible() {
     if (!IsNull())
         m_view->CurrentView()->scrollTo(QModelIndex(m_index), QAbstractItemView::EnsureVisible);
 }

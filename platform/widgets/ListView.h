@@ -42,8 +42,8 @@ public:
     void SetChecked(bool checked);
     bool Selected() const;
     void SetSelected(bool selected);
-    /// Scrolls the row into view.
-    void MakeVisible(bool partialOK);
+    /// Scrolls the row wholly into view, also when part of it shows already.
+    void MakeVisible();
 
 private:
     friend class ListView;
