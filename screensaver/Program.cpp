@@ -1,6 +1,7 @@
 #include "screensaver/Program.h"
 
 #include "platform/SingleInstance.h"
+#include "platform/SystemFolders.h"
 #include "platform/UiSeam.h"
 #include "screensaver/Unit1.h"
 #include "screensaver/UnitSetting.h"
@@ -42,13 +43,14 @@ int RunScreensaver(int argc, char** argv) {
         return ShowPreview(arguments);
 
     QApplication app(argc, argv);
-    const QString self = QCoreApplication::applicationFilePath();
+    // Settings are stored under the file's name; its bytes are read through the path that always opens it.
+    const QString name = OwnProgramName();
     if (mode == SaverMode::Settings) {
-        const auto dialog = std::make_unique<TFrmConfig>(self);
+        const auto dialog = std::make_unique<TFrmConfig>(name);
         ui().ShowModal(dialog.get());
         return 0;
     }
-    TFrmMain form(self);
+    TFrmMain form(OwnProgramFile(), name);
     form.showFullScreen();
     form.activateWindow();
     return QApplication::exec();

@@ -29,7 +29,7 @@ QString tempFolderWithoutSlash() {
 
 } // namespace
 
-TFrmMain::TFrmMain(const QString& programPath, QWidget* parent)
+TFrmMain::TFrmMain(const QString& programPath, const QString& programName, QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), flash(new TShockwaveFlash(this)),
       m_appMessageFilter(new AppMessageFilter<TFrmMain>(this)) {
     setObjectName(QStringLiteral("FrmMain"));
@@ -38,16 +38,16 @@ TFrmMain::TFrmMain(const QString& programPath, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(flash);
-    FormCreate(programPath);
+    FormCreate(programPath, programName.isEmpty() ? QFileInfo(programPath).fileName() : programName);
 }
 
 TFrmMain::~TFrmMain() = default;
 
-void TFrmMain::FormCreate(const QString& programPath) {
+void TFrmMain::FormCreate(const QString& programPath, const QString& programName) {
     qApp->installEventFilter(m_appMessageFilter);
     StartCursorPos = QCursor::pos();
     MovieFile = GetTempFileName(tempFolderWithoutSlash(), QStringLiteral("scr"));
-    SaverFlags = ReadSaverFlags(QFileInfo(programPath).fileName());
+    SaverFlags = ReadSaverFlags(programName);
     if (SaverFlagOn(SaverFlags, SaverFlag::HideCursor)) {
         setCursor(Qt::BlankCursor);
         flash->setCursor(Qt::BlankCursor);
