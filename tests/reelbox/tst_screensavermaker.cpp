@@ -419,15 +419,23 @@ private slots:
     void failedMakingKeepsOldFiles() {
         QFETCH(bool, installer);
         QFETCH(QString, way);
-        const QString source = put("sunset.swf", movie);
+        // A movie large enough that each failure strikes while it is appended, after the program is written.
+        const QByteArray bigMovie = movie + QByteArray(1 << 20, 'm');
+        const QString source = put("sunset.swf", bigMovie);
         const QString savers = env->newFolder("Savers");
         const QByteArray old = QByteArray(5000, 'o');
-        const qint64 scrSize = expectedScr(movie).size();
+        const QByteArray scr = expectedScr(bigMovie);
+        const qint64 scrSize = scr.size();
+        // Where the writing of the file that fails stops: half-way through what is appended to its program.
+        const qint64 stopAt = way == "killed after scr"
+                                  ? qMax(scrSize + 1, installerProgram.size() + scrSize / 2)
+                              : installer && way == "full" ? installerProgram.size() + scrSize / 2
+                                                           : saverProgram.size() + bigMovie.size() / 2;
         bool mounted = false;
         if (way == "full") {
-            // Room for the old file and half a new one; where no file system can be mounted, a file size
+            // Room for the old file and part of a new one; where no file system can be mounted, a file size
             // limit fails the writes in the same way.
-            const QByteArray options = "size=" + QByteArray::number((old.size() + scrSize / 2) / 4096 * 4096);
+            const QByteArray options = "size=" + QByteArray::number((old.size() + stopAt) / 4096 * 4096);
             mounted =
                 ::mount("tmpfs", QFile::encodeName(savers).constData(), "tmpfs", 0, options.constData()) == 0;
         }
@@ -438,8 +446,8 @@ private slots:
         const SaverJob job{source, out, "0111110", installer};
         ChildLimits limits;
         if (way == "full" && !mounted)
-            limits.fileSizeBytes = old.size() + scrSize / 2;
-        const qint64 killAt = way == "killed" ? scrSize / 2 : scrSize + 1;
+            limits.fileSizeBytes = saverProgram.size() + bigMovie.size() / 2;
+        const qint64 killAt = stopAt;
         const int code = runInChild(
             [&] {
                 if (way != "full") {
@@ -458,7 +466,7 @@ private slots:
         QCOMPARE(code, way == "full" ? 0 : -1);
         QCOMPARE(outAfter, old);
         const bool scrWhole = way == "killed after scr" || (way == "full" && installer && mounted);
-        QCOMPARE(readAll(intermediate), scrWhole ? expectedScr(movie) : old);
+        QCOMPARE(readAll(intermediate), scrWhole ? scr : old);
         if (way == "full") {
             QCOMPARE(left, QStringList{QFileInfo(out).fileName()});
             return;
