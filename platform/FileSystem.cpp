@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -148,9 +149,25 @@ bool AddExecutePermissions(QFileDevice& file) {
 namespace {
 
 // The new file's name: hidden, after the target, with the writer's process id so that a later writer can
-// tell a leftover of a dead process from the file of one still at work.
-QString tempPrefix(const QFileInfo& target) {
-    return QStringLiteral(".") + target.fileName() + QLatin1Char('.');
+// tell a leftover of a dead process from the file of one still at work: "." + stem + "." + pid + ".XXXXXX".
+// The stem is the target's name when the whole stays within the file system's name limit for any process
+// id; a longer name is cut at a character boundary and ends in "~" and a checksum of the whole name, so
+// that two long names that begin alike still get different stems.
+constexpr int kPidDigits = 10; // INT_MAX
+constexpr int kMaxStem = NAME_MAX - 2 - kPidDigits - 7;
+
+QByteArray tempStem(const QByteArray& name) {
+    if (name.size() <= kMaxStem)
+        return name;
+    const QByteArray sum = QCryptographicHash::hash(name, QCryptographicHash::Sha1).toHex().left(8);
+    qsizetype cut = kMaxStem - 1 - sum.size();
+    while (cut > 0 && (uchar(name.at(cut)) & 0xC0) == 0x80) // a UTF-8 continuation byte
+        --cut;
+    return name.left(cut) + '~' + sum;
+}
+
+QByteArray tempPrefix(const QByteArray& stem) {
+    return '.' + stem + '.';
 }
 
 // The process id in a name "<prefix><pid>.XXXXXX", or 0 when the name is not of that form.
@@ -196,8 +213,9 @@ bool ReplacingFile::open() {
     if (!MayReplaceFile(m_target))
         return false;
     const QFileInfo info(m_target);
-    QByteArray name = QFile::encodeName(info.absolutePath() + QLatin1Char('/') + tempPrefix(info) +
-                                        QString::number(::getpid()) + QStringLiteral(".XXXXXX"));
+    QByteArray name = QFile::encodeName(info.absolutePath() + QLatin1Char('/')) +
+                      tempPrefix(tempStem(QFile::encodeName(info.fileName()))) +
+                      QByteArray::number(::getpid()) + ".XXXXXX";
     // mkostemp makes the file 0600; an ordinary new file gets 0666 less the umask, an existing one keeps
     // its permissions.
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
@@ -239,13 +257,18 @@ bool ReplacingFile::commit() {
 
 void ReplacingFile::removeLeftovers() const {
     const QFileInfo info(m_target);
-    const QByteArray prefix = QFile::encodeName(tempPrefix(info));
+    // Leftovers of writers that put the whole name before the process id are found as well.
+    const QByteArray fileName = QFile::encodeName(info.fileName());
+    const QByteArray prefixes[] = {tempPrefix(tempStem(fileName)), tempPrefix(fileName)};
     DIR* dir = ::opendir(QFile::encodeName(info.absolutePath()).constData());
     if (!dir)
         return;
     const pid_t self = ::getpid();
     while (const dirent* entry = ::readdir(dir)) {
-        const pid_t writer = writerOf(entry->d_name, prefix);
+        pid_t writer = 0;
+        for (const QByteArray& prefix : prefixes)
+            if (writer <= 0)
+                writer = writerOf(entry->d_name, prefix);
         if (writer <= 0 || writer == self || ::kill(writer, 0) == 0 || errno != ESRCH)
             continue;
         struct stat st {};

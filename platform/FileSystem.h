@@ -45,8 +45,9 @@ bool AddExecutePermissions(QFileDevice& file);
 /// target by a rename only on commit(); until then, and after any failure, the target stays as it was.
 /// The new file gets the target's permissions, or those of a newly created file. Unbuffered, so every
 /// failed write shows at once. open() refuses a target that MayReplaceFile() refuses. A symbolic link is
-/// written through to the file it names. A new file that a killed process left beside the target is
-/// removed by the next commit().
+/// written through to the file it names. The new file's name stays within the file system's name limit
+/// whatever the target's length. A new file that a killed process left beside the target is removed by the
+/// next commit().
 class ReplacingFile {
 public:
     enum class Durability {

@@ -6,8 +6,12 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <QFileInfo>
+
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -23,7 +27,14 @@ QString withSlash(QString folder) {
 } // namespace
 
 QString TempFolder() {
-    return withSlash(QDir::tempPath());
+    // Qt gives "" for a TMPDIR that names no folder: the files would then be made in "/".
+    const QString folder = QDir::tempPath();
+    const QByteArray name = QFile::encodeName(folder);
+    struct stat st {};
+    if (folder.isEmpty() || ::stat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        ::access(name.constData(), W_OK | X_OK) != 0)
+        return QStringLiteral("/tmp/");
+    return withSlash(folder);
 }
 
 QString GetTempFileName(const QString& folder, const QString& prefix) {
@@ -58,6 +69,25 @@ QString ProgramFolder() {
     if (!g_appFolderOverride.isEmpty())
         return withSlash(g_appFolderOverride);
     return withSlash(QCoreApplication::applicationDirPath());
+}
+
+namespace {
+const char kSelf[] = "/proc/self/exe";
+} // namespace
+
+QString OwnProgramFile() {
+    if (::access(kSelf, R_OK) == 0)
+        return QString::fromLatin1(kSelf);
+    return QCoreApplication::applicationFilePath();
+}
+
+QString OwnProgramName() {
+    QByteArray target(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(kSelf, target.data(), size_t(target.size()));
+    if (length <= 0)
+        return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    target.truncate(length);
+    return QFile::decodeName(target.mid(target.lastIndexOf('/') + 1));
 }
 
 QString AppFolderFor(const QString& programFolder) {

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-/// The temporary folder, ending with "/".
+/// The temporary folder, ending with "/": $TMPDIR when it names a folder the user may write to, otherwise
+/// "/tmp/" (an unset, empty, missing or read-only TMPDIR).
 QString TempFolder();
 /// Makes a new empty file in `folder` named prefix + hex number + ".tmp" and returns its path, or "" when
 /// no file could be made. The number is chosen so that the name is new; the file is created exclusively.
@@ -12,6 +13,11 @@ QString SystemFolder();
 /// The folder of the running program file, ending with exactly one "/": where the files that the program only
 /// reads lie beside it.
 QString ProgramFolder();
+/// The path through which the running program reads its own file: "/proc/self/exe", which opens it whatever
+/// bytes its name holds; the program's path as Qt knows it where /proc is not there.
+QString OwnProgramFile();
+/// The running program file's name without its folder, its bytes decoded as file names are.
+QString OwnProgramName();
 /// The folder of the program's own files (its settings file, the default favorites and download folders),
 /// ending with exactly one "/": AppFolderFor(ProgramFolder()), worked out once.
 QString AppFolder();

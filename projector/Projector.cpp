@@ -38,7 +38,7 @@ ProjectorWindow::ProjectorWindow(QWidget* parent) : QWidget(parent), m_flash(new
     layout->addWidget(m_flash);
 }
 
-std::unique_ptr<ProjectorWindow> OpenProjector(const QString& programPath) {
+std::unique_ptr<ProjectorWindow> OpenProjector(const QString& programPath, const QString& name) {
     QByteArray movie;
     auto window = std::make_unique<ProjectorWindow>();
     if (!ReadProjectorMovie(programPath, &movie) || !window->flash()->SetMovieData(movie)) {
@@ -46,7 +46,7 @@ std::unique_ptr<ProjectorWindow> OpenProjector(const QString& programPath) {
         ui().MessageBox(nullptr, QString::fromLatin1(NoMovieText), QStringLiteral("Velmora"), MsgStyle::Stop);
         return nullptr;
     }
-    window->setWindowTitle(QFileInfo(programPath).fileName());
+    window->setWindowTitle(name.isEmpty() ? QFileInfo(programPath).fileName() : name);
 
     QSize client(qMax(1, int(std::lround(window->flash()->MovieSize().width()))),
                  qMax(1, int(std::lround(window->flash()->MovieSize().height()))));
@@ -57,8 +57,8 @@ std::unique_ptr<ProjectorWindow> OpenProjector(const QString& programPath) {
     return window;
 }
 
-int RunProjector(const QString& programPath) {
-    const std::unique_ptr<ProjectorWindow> window = OpenProjector(programPath);
+int RunProjector(const QString& programPath, const QString& name) {
+    const std::unique_ptr<ProjectorWindow> window = OpenProjector(programPath, name);
     if (!window)
         return 1;
     return QApplication::exec();

@@ -31,11 +31,11 @@ private:
     TShockwaveFlash* m_flash;
 };
 
-/// Opens the window that plays the movie of the projector file `programPath`, titled with the file's name
-/// and sized to the movie within the available screen. Without a movie it shows NoMovieText through the
-/// UI seam and returns nullptr.
-std::unique_ptr<ProjectorWindow> OpenProjector(const QString& programPath);
+/// Opens the window that plays the movie of the projector file `programPath`, titled `name` (by default the
+/// file's name) and sized to the movie within the available screen. Without a movie it shows NoMovieText
+/// through the UI seam and returns nullptr.
+std::unique_ptr<ProjectorWindow> OpenProjector(const QString& programPath, const QString& name = {});
 
 /// The projector's whole run on an existing application object: the window until it closes (exit code 0),
 /// or the message and exit code 1.
-int RunProjector(const QString& programPath);
+int RunProjector(const QString& programPath, const QString& name = {});

@@ -1,8 +1,9 @@
+#include "platform/SystemFolders.h"
 #include "projector/Projector.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    return RunProjector(QCoreApplication::applicationFilePath());
+    return RunProjector(OwnProgramFile(), OwnProgramName());
 }

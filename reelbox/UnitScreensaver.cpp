@@ -61,20 +61,35 @@ QString SaverJobProblem(const SaverJob& job) {
     return {};
 }
 
+namespace {
+
+// Builds a screensaver file beside `path` and puts it in place only when it is whole, so that a failed or
+// killed making leaves a file already there as it was.
+bool BuildSaver(const QString& movie, const QString& path) {
+    ReplacingFile out(path);
+    return out.open() &&
+           WriteExeResource(QStringLiteral("exefile"), QStringLiteral("screensaver"), out.file()) &&
+           AppendMovieToSaver(movie, out.file()) && out.commit();
+}
+
+bool BuildInstaller(const QString& scr, const QString& path, const QString& flags) {
+    ReplacingFile out(path);
+    return out.open() &&
+           WriteExeResource(QStringLiteral("exefile"), QStringLiteral("installer"), out.file()) &&
+           AppendSaverToInstaller(scr, out.file(), FileNameOf(scr), flags) && out.commit();
+}
+
+} // namespace
+
 bool MakeSaver(const SaverJob& job) {
-    const QString exefile = QStringLiteral("exefile");
     if (!job.installer) {
-        if (!ExtractExeResource(exefile, QStringLiteral("screensaver"), job.output) ||
-            !AppendMovieToSaver(job.movie, job.output))
+        if (!BuildSaver(job.movie, job.output))
             return false;
         WriteSaverFlags(FileNameOf(job.output), job.flags);
         return true;
     }
     const QString intermediate = IntermediateSaverPath(job.output);
-    return ExtractExeResource(exefile, QStringLiteral("screensaver"), intermediate) &&
-           AppendMovieToSaver(job.movie, intermediate) &&
-           ExtractExeResource(exefile, QStringLiteral("installer"), job.output) &&
-           AppendSaverToInstaller(intermediate, job.output, FileNameOf(intermediate), job.flags);
+    return BuildSaver(job.movie, intermediate) && BuildInstaller(intermediate, job.output, job.flags);
 }
 
 TFrmScreensaver::TFrmScreensaver(QWidget* owner)

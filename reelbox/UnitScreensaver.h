@@ -26,8 +26,10 @@ QString IntermediateSaverPath(const QString& installerPath);
 /// field, or an output that is the movie itself or the intermediate file.
 QString SaverJobProblem(const SaverJob& job);
 
-/// Writes the job's file, step by step, stopping at the first step that fails; for a screensaver file the
-/// flags are then stored under its file name. True when every step succeeded. Raises AppError when the
+/// Writes the job's file, stopping at the first step that fails; for a screensaver file the flags are then
+/// stored under its file name. Each file (an installer's intermediate screensaver file, then the output) is
+/// built whole beside its place and only then renamed over it: a failed or killed making leaves a file
+/// already there byte for byte. True when every step succeeded. Raises AppError when the
 /// flags cannot be stored.
 bool MakeSaver(const SaverJob& job);
 

@@ -58,19 +58,23 @@ void SaveWallpaperSettings() {
     desktop.CloseKey();
 }
 
-bool ExtractExeResource(const QString& type, const QString& name, const QString& path) {
+bool WriteExeResource(const QString& type, const QString& name, QFileDevice& out) {
     try {
         RegisterExeFileResources();
         const QString resource = FindResource(type, name);
         if (resource.isEmpty())
             return false;
         QFile in(resource);
-        if (!in.open(QIODevice::ReadOnly))
-            return false;
+        return in.open(QIODevice::ReadOnly) && CopyRange(in, 0, in.size(), out) && AddExecutePermissions(out);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool ExtractExeResource(const QString& type, const QString& name, const QString& path) {
+    try {
         ReplacingFile out(path);
-        if (!out.open() || !CopyRange(in, 0, in.size(), out.file()) || !AddExecutePermissions(out.file()))
-            return false;
-        return out.commit();
+        return out.open() && WriteExeResource(type, name, out.file()) && out.commit();
     } catch (...) {
         return false;
     }
@@ -78,22 +82,17 @@ bool ExtractExeResource(const QString& type, const QString& name, const QString&
 
 namespace {
 
-// Appends `part` and its tail to the existing program file `targetPath`, both held under exclusive
-// locks. A failure part-way cuts the file back to its former length.
-bool AppendWithTail(const QString& partPath, const QString& targetPath,
-                    const std::function<QByteArray(qint64)>& tailFor) {
+using TailFor = std::function<QByteArray(qint64)>;
+
+// Appends `part` (held under an exclusive lock) and its tail to the open `target`. A failure part-way cuts
+// the file back to its former length.
+bool AppendWithTail(const QString& partPath, QFileDevice& target, const TailFor& tailFor) {
     QFile part;
     if (!OpenRegularFile(part, partPath, QIODevice::ReadOnly) || !LockFile(part, true) ||
-        IsSameFile(part, targetPath))
+        IsSameFile(target, partPath))
         return false;
     const qint64 partSize = part.size();
     if (partSize > MaxAppendedPart) // the readers take the length field as signed
-        return false;
-    QFile target;
-    // Unbuffered, so no failed bytes linger in a buffer to be flushed after the file is cut back. Never
-    // created here, and never a FIFO or device to write through.
-    if (!OpenRegularFile(target, targetPath, QIODevice::ReadWrite | QIODevice::Unbuffered) ||
-        !LockFile(target, true))
         return false;
     const qint64 formerSize = target.size();
     const QByteArray tail = tailFor(partSize);
@@ -106,39 +105,77 @@ bool AppendWithTail(const QString& partPath, const QString& targetPath,
     return false;
 }
 
+// As above onto the existing program file `targetPath`, held under an exclusive lock.
+bool AppendWithTail(const QString& partPath, const QString& targetPath, const TailFor& tailFor) {
+    QFile target;
+    // Unbuffered, so no failed bytes linger in a buffer to be flushed after the file is cut back. Never
+    // created here, and never a FIFO or device to write through.
+    if (!OpenRegularFile(target, targetPath, QIODevice::ReadWrite | QIODevice::Unbuffered) ||
+        !LockFile(target, true))
+        return false;
+    return AppendWithTail(partPath, target, tailFor);
+}
+
 QByteArray LengthField(qint64 partSize) {
     QByteArray field(4, '\0');
     PutUInt32LE(field.data(), quint32(partSize + 4));
     return field;
 }
 
-} // namespace
+QByteArray SaverTail(qint64 movieSize) {
+    return LengthField(movieSize) + QByteArray(1, '\0');
+}
 
-bool AppendMovieToSaver(const QString& moviePath, const QString& scrPath) {
+// The reader takes the non-zero bytes of the fixed-width field as the name: a longer name or one with a
+// zero byte would come back as another name, so it is refused (an empty function).
+TailFor InstallerTail(const QString& scrFileName, const QString& flags) {
+    const QByteArray name = scrFileName.toUtf8();
+    if (name.size() > InstallerNameField || name.contains('\0'))
+        return {};
+    const quint8 packed = FlagStringToByte(flags);
+    return [name, packed](qint64 scrSize) {
+        return LengthField(scrSize) + QByteArray(InstallerNameField - name.size(), '\0') + name +
+               QByteArray(1, char(packed));
+    };
+}
+
+template <class Target> bool AppendMovie(const QString& moviePath, Target& scr) {
     try {
-        return AppendWithTail(moviePath, scrPath,
-                              [](qint64 movieSize) { return LengthField(movieSize) + QByteArray(1, '\0'); });
+        return AppendWithTail(moviePath, scr, SaverTail);
     } catch (...) {
         return false;
     }
 }
 
-bool AppendSaverToInstaller(const QString& scrPath, const QString& installerPath, const QString& scrFileName,
-                            const QString& flags) {
+template <class Target>
+bool AppendSaver(const QString& scrPath, Target& installer, const QString& scrFileName,
+                 const QString& flags) {
     try {
-        // The reader takes the non-zero bytes of the fixed-width field as the name: a longer name or one
-        // with a zero byte would come back as another name, so it is refused.
-        const QByteArray name = scrFileName.toUtf8();
-        if (name.size() > InstallerNameField || name.contains('\0'))
-            return false;
-        const quint8 packed = FlagStringToByte(flags);
-        return AppendWithTail(scrPath, installerPath, [&](qint64 scrSize) {
-            return LengthField(scrSize) + QByteArray(InstallerNameField - name.size(), '\0') + name +
-                   QByteArray(1, char(packed));
-        });
+        const TailFor tail = InstallerTail(scrFileName, flags);
+        return tail && AppendWithTail(scrPath, installer, tail);
     } catch (...) {
         return false;
     }
+}
+
+} // namespace
+
+bool AppendMovieToSaver(const QString& moviePath, const QString& scrPath) {
+    return AppendMovie(moviePath, scrPath);
+}
+
+bool AppendMovieToSaver(const QString& moviePath, QFileDevice& scr) {
+    return AppendMovie(moviePath, scr);
+}
+
+bool AppendSaverToInstaller(const QString& scrPath, const QString& installerPath, const QString& scrFileName,
+                            const QString& flags) {
+    return AppendSaver(scrPath, installerPath, scrFileName, flags);
+}
+
+bool AppendSaverToInstaller(const QString& scrPath, QFileDevice& installer, const QString& scrFileName,
+                            const QString& flags) {
+    return AppendSaver(scrPath, installer, scrFileName, flags);
 }
 
 quint8 FlagStringToByte(const QString& flags) {

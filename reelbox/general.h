@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFileDevice>
 #include <QString>
 
 class TImage;
@@ -33,6 +34,12 @@ bool ExtractExeResource(const QString& type, const QString& name, const QString&
 bool AppendMovieToSaver(const QString& moviePath, const QString& scrPath);
 /// Appends a whole .scr, its name and packed flags to an existing installer; false on any failure.
 bool AppendSaverToInstaller(const QString& scrPath, const QString& installerPath, const QString& scrFileName,
+                            const QString& flags);
+/// The same three writers into an open new file `out` (a ReplacingFile's), so that a whole container can be
+/// built before it replaces anything: the resource at the current position, then the tails appended.
+bool WriteExeResource(const QString& type, const QString& name, QFileDevice& out);
+bool AppendMovieToSaver(const QString& moviePath, QFileDevice& scr);
+bool AppendSaverToInstaller(const QString& scrPath, QFileDevice& installer, const QString& scrFileName,
                             const QString& flags);
 /// Packs a flag string, first character to the highest bit, any character other than '0' counting as on.
 quint8 FlagStringToByte(const QString& flags);

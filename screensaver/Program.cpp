@@ -2,6 +2,7 @@
 
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
+#include "platform/SystemFolders.h"
 #include "platform/UiSeam.h"
 #include "screensaver/Unit1.h"
 #include "screensaver/UnitSetting.h"
@@ -46,7 +47,8 @@ int RunScreensaver(int argc, char** argv) {
         return ShowPreview(arguments, stopSignals.fd());
 
     QApplication app(argc, argv);
-    const QString self = QCoreApplication::applicationFilePath();
+    // Settings are stored under the file's name; its bytes are read through the path that always opens it.
+    const QString name = OwnProgramName();
     // Closing every window runs the run mode's close steps and cancels the settings, boxes included. A
     // signal that came while a box of the form's creation was open leaves no window to wait for either.
     bool stopped = false;
@@ -55,12 +57,12 @@ int RunScreensaver(int argc, char** argv) {
         QApplication::closeAllWindows();
     });
     if (mode == SaverMode::Settings) {
-        const auto dialog = std::make_unique<TFrmConfig>(self);
+        const auto dialog = std::make_unique<TFrmConfig>(name);
         if (!stopped)
             ui().ShowModal(dialog.get());
         return 0;
     }
-    TFrmMain form(self);
+    TFrmMain form(OwnProgramFile(), name);
     if (stopped) {
         form.close();
         return 0;

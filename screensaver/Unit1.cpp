@@ -34,7 +34,7 @@ QString tempFolderWithoutSlash() {
 
 } // namespace
 
-TFrmMain::TFrmMain(const QString& programPath, QWidget* parent)
+TFrmMain::TFrmMain(const QString& programPath, const QString& programName, QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), flash(new TShockwaveFlash(this)),
       m_appMessageFilter(new AppMessageFilter<TFrmMain>(this)), m_grabTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("FrmMain"));
@@ -45,7 +45,7 @@ TFrmMain::TFrmMain(const QString& programPath, QWidget* parent)
     layout->addWidget(flash);
     m_grabTimer->setInterval(kGrabIntervalMs);
     connect(m_grabTimer, &QTimer::timeout, this, &TFrmMain::TakeInput);
-    FormCreate(programPath);
+    FormCreate(programPath, programName.isEmpty() ? QFileInfo(programPath).fileName() : programName);
 }
 
 TFrmMain::~TFrmMain() {
@@ -53,11 +53,11 @@ TFrmMain::~TFrmMain() {
     qApp->removeEventFilter(m_appMessageFilter);
 }
 
-void TFrmMain::FormCreate(const QString& programPath) {
+void TFrmMain::FormCreate(const QString& programPath, const QString& programName) {
     qApp->installEventFilter(m_appMessageFilter);
     StartCursorPos = QCursor::pos();
     MovieFile = GetTempFileName(tempFolderWithoutSlash(), QStringLiteral("scr"));
-    SaverFlags = ReadSaverFlags(QFileInfo(programPath).fileName());
+    SaverFlags = ReadSaverFlags(programName);
     if (SaverFlagOn(SaverFlags, SaverFlag::HideCursor)) {
         setCursor(Qt::BlankCursor);
         flash->setCursor(Qt::BlankCursor);

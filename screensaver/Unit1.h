@@ -13,8 +13,9 @@ class TShockwaveFlash;
 class TFrmMain : public QWidget {
     Q_OBJECT
 public:
-    /// `programPath` is the screensaver file itself: its tail holds the movie, its name the settings.
-    explicit TFrmMain(const QString& programPath, QWidget* parent = nullptr);
+    /// `programPath` is the screensaver file itself: its tail holds the movie, and its name, or `programName`
+    /// when given, names the settings.
+    explicit TFrmMain(const QString& programPath, const QString& programName = {}, QWidget* parent = nullptr);
     ~TFrmMain() override;
 
     TShockwaveFlash* flash;
@@ -35,7 +36,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void FormCreate(const QString& programPath);
+    void FormCreate(const QString& programPath, const QString& programName);
     void FormClose();
     void TakeInput();
 

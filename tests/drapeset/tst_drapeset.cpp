@@ -289,6 +289,30 @@ private slots:
         QVERIFY(QFile::exists(TempMovieFile));
     }
 
+    void installsNamesUpToTheLimit_data() {
+        QTest::addColumn<QString>("name");
+        for (const int bytes : {245, 250, 255})
+            for (const bool wide : {false, true})
+                QTest::addRow("%d bytes%s", bytes, wide ? " of two-byte characters" : "")
+                    << nameOfBytes(bytes, ".scr", wide);
+    }
+    // Every name the field can carry is installed, over an older screensaver of that name too.
+    void installsNamesUpToTheLimit() {
+        QFETCH(QString, name);
+        const QString installed = SystemFolder() + "/" + name;
+        QVERIFY(writeAll(installed, "an older screensaver"));
+        const QByteArray scr = "SCREENSAVER-PROGRAM";
+        const QString inst =
+            writeInstaller("a.exe", "INSTALLER" + installerTail(scr, nameField(name.toUtf8()), 0x5A));
+        ScriptedUi ui;
+        TFrmInstall form(inst);
+        form.BtnInstall->click();
+        QCOMPARE(ui.calls.size(), 1);
+        QCOMPARE(ui.calls[0].text, kInstalled);
+        QCOMPARE(readAll(installed), scr);
+        QCOMPARE(storedValue(QString::fromUtf16(SaverSettingsKey), name), QString("1011010"));
+    }
+
     void rightButtonOnPreviewOnly() {
         const QString inst =
             writeInstaller("a.exe", "INSTALLER" + installerTail("SCR", nameField("a.scr"), 0));

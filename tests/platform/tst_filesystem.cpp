@@ -33,6 +33,8 @@ private slots:
     void mayReplaceFile_data();
     void mayReplaceFile();
     void replacingFileRemovesLeftoversOfDeadWriters();
+    void replacingFileWritesNamesUpToTheLimit_data();
+    void replacingFileWritesNamesUpToTheLimit();
 
 private:
     QString path(const QString& name) const { return m_dir + "/" + name; }
@@ -163,6 +165,59 @@ void TestFileSystem::replacingFileRemovesLeftoversOfDeadWriters() {
     QStringList expected = kept;
     expected.sort();
     QCOMPARE(left, expected);
+}
+
+void TestFileSystem::replacingFileWritesNamesUpToTheLimit_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("sibling"); // another long name that begins alike
+    for (const int bytes : {240, 250, 255}) {
+        const QString name = nameOfBytes(bytes, ".swf");
+        QTest::addRow("%d bytes", bytes) << name << QString(name).replace(bytes - 6, 1, QLatin1Char('y'));
+    }
+    const QString wide = nameOfBytes(255, ".swf", true);
+    QTest::addRow("255 bytes of two-byte characters")
+        << wide << QString(wide).replace(0, 1, QLatin1Char('y'));
+}
+
+void TestFileSystem::replacingFileWritesNamesUpToTheLimit() {
+    QFETCH(QString, name);
+    QFETCH(QString, sibling);
+    QVERIFY(writeAll(path(name), "old"));
+    QVERIFY(writeAll(path(sibling), "other"));
+    const auto leaveHalfWritten = [&](const QString& target) {
+        return runInChild([&] {
+            ReplacingFile out(path(target));
+            if (!out.open() || out.file().write("half") != 4)
+                return 1;
+            ::kill(::getpid(), SIGKILL);
+            return 2;
+        });
+    };
+    QCOMPARE(leaveHalfWritten(name), -1);
+    QCOMPARE(leaveHalfWritten(sibling), -1);
+    const QStringList all = {"*"};
+    const auto files = [&] { return QDir(m_dir).entryList(all, QDir::Files | QDir::Hidden).size(); };
+    const qsizetype before = files();
+    // A leftover of a dead writer that put the whole name before its process id, where that fit.
+    const pid_t dead = ::fork();
+    if (dead == 0)
+        ::_exit(0);
+    QVERIFY(dead > 0);
+    ::waitpid(dead, nullptr, 0);
+    const QString oldForm = "." + name + "." + QString::number(dead) + ".abcdef";
+    const bool oldFormFits = oldForm.toUtf8().size() <= 255;
+    if (oldFormFits)
+        QVERIFY(writeAll(path(oldForm), "old form"));
+
+    ReplacingFile out(path(name));
+    QVERIFY(out.open());
+    QCOMPARE(out.file().write("whole"), 5);
+    QVERIFY(out.commit());
+    QCOMPARE(readAll(path(name)), QByteArray("whole"));
+    QCOMPARE(readAll(path(sibling)), QByteArray("other"));
+    // The dead writers' files of this name are gone; the one of the other name stays.
+    QCOMPARE(files(), before - 1);
+    QVERIFY(!QFile::exists(path(oldForm)));
 }
 
 QTEST_GUILESS_MAIN(TestFileSystem)

@@ -1,5 +1,6 @@
 #include "platform/SingleInstance.h"
 #include "platform/SystemFolders.h"
+#include "tests/support/ChildRun.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -12,6 +13,8 @@ class TestSystemFolders : public QObject {
     Q_OBJECT
 private slots:
     void tempFiles();
+    void unusableTempFolderFallsBack_data();
+    void unusableTempFolderFallsBack();
     void folders();
     void appFolderWhereWritable_data();
     void appFolderWhereWritable();
@@ -38,6 +41,46 @@ void TestSystemFolders::tempFiles() {
         seen.insert(path);
     }
     QVERIFY(GetTempFileName(env.root() + "/no/such/folder", "scr").isEmpty());
+}
+
+void TestSystemFolders::unusableTempFolderFallsBack_data() {
+    QTest::addColumn<QString>("tmpdir"); // "<unset>", or relative to the environment's root
+    QTest::addColumn<bool>("asOtherUser");
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("unset") << "<unset>" << false << false;
+    QTest::newRow("empty") << "" << false << false;
+    QTest::newRow("missing folder") << "/no/such/folder" << false << false;
+    QTest::newRow("a file") << "/file" << false << false;
+    QTest::newRow("read-only folder") << "/readonly" << true << false;
+    QTest::newRow("writable folder") << "/tmp" << true << true;
+}
+
+void TestSystemFolders::unusableTempFolderFallsBack() {
+    QFETCH(QString, tmpdir);
+    QFETCH(bool, asOtherUser);
+    QFETCH(bool, usable);
+    TestEnvironment env;
+    QVERIFY(writeAll(env.root() + "/file", "x"));
+    QVERIFY(QDir().mkpath(env.root() + "/readonly"));
+    QVERIFY(letOtherUsersIn(env.root(), env.root() + "/tmp"));
+    QVERIFY(QFile::setPermissions(env.root() + "/readonly",
+                                  QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+    if (tmpdir == "<unset>")
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", QFile::encodeName(tmpdir.isEmpty() ? tmpdir : env.root() + tmpdir));
+    const QString expected = usable ? env.root() + tmpdir + "/" : QStringLiteral("/tmp/");
+    // A temporary file lands in the folder given, never in "/".
+    QCOMPARE(runInChild(
+                 [&] {
+                     const QString made = GetTempFileName(TempFolder(), "scr");
+                     const bool right =
+                         TempFolder() == expected && QFileInfo(made).absolutePath() + "/" == expected;
+                     QFile::remove(made);
+                     return right ? 1 : 0;
+                 },
+                 {.asOtherUser = asOtherUser}),
+             1);
 }
 
 void TestSystemFolders::folders() {

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -70,6 +71,24 @@ private slots:
         // Closing the window ends the program.
         QVERIFY(closeAndWaitForExit(window->id, process));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+    }
+
+    // A projector whose path holds bytes that are no UTF-8 still finds its movie in its own file.
+    void playsFromAPathThatIsNotUtf8() {
+        const QByteArray movie = swfw::BoxMovie(10);
+        const QStringList run = shellRunInFolderNotUtf8(
+            env->root(), program + movie + projectorTail(quint32(movie.size())), "Odd show.exe");
+        QVERIFY(!run.isEmpty());
+        const auto removeFolder = qScopeGuard([this] { removeFolderNotUtf8(env->root()); });
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start("/bin/sh", run);
+        QVERIFY(process.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(windowTitled("Odd show.exe") || windowTitled("Velmora"), 15000);
+        QVERIFY(!windowTitled("Velmora"));
+        QCOMPARE(process.state(), QProcess::Running);
+        QVERIFY(closeAndWaitForExit(windowTitled("Odd show.exe")->id, process));
         QCOMPARE(process.exitCode(), 0);
     }
 

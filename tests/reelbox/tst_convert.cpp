@@ -221,6 +221,16 @@ private slots:
                                                      << "exe"
                                                      << "Done"
                                                      << "v1.2/clip.swf";
+        // Names up to the file system's limit of 255 bytes, both ways.
+        for (const int bytes : {250, 255})
+            for (const bool wide : {false, true}) {
+                const QString swf = nameOfBytes(bytes, ".swf", wide);
+                const QString exe = nameOfBytes(bytes, ".exe", wide);
+                QTest::addRow("%d-byte%s .swf", bytes, wide ? " wide" : "") << swf << "swf"
+                                                                            << "Done" << exe;
+                QTest::addRow("%d-byte%s .exe", bytes, wide ? " wide" : "") << exe << "exe"
+                                                                            << "Done" << swf;
+            }
     }
     void directions() {
         QFETCH(QString, name);

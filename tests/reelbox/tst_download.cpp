@@ -80,6 +80,7 @@ private slots:
     void closingMidTransferAborts();
     void mainWindowShowsTheFolder_data();
     void mainWindowShowsTheFolder();
+    void longNamesAreSaved();
 
 private:
     TFrmDownload& openDialog();
@@ -648,6 +649,26 @@ void TestDownload::mainWindowShowsTheFolder() {
     QCOMPARE(form.flash->Movie(), folder + "/first.swf");
     QCOMPARE(form.LblFilename->text(), QString("first.swf"));
     QCOMPARE(LastTrackPos, 0);
+}
+
+// Names up to the file system's limit of 255 bytes are saved whole.
+void TestDownload::longNamesAreSaved() {
+    for (const int bytes : {250, 255}) {
+        const QByteArray name = nameOfBytes(bytes, ".swf").toUtf8();
+        servePage("/long.html", {name});
+        server->route("/" + name, {200, "OK", movieB});
+        const QString folder = env->newFolder(QString::number(bytes));
+        TFrmDownload& form = openDialog();
+        go(server->url("/long.html"));
+        QCOMPARE(form.Lvw->Count(), 1);
+        form.EdtDirectory->setText(folder);
+        form.Lvw->Item(0).SetChecked(true);
+        form.BtnDownload->click();
+        QCOMPARE(readAll(folder + "/" + name), movieB);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QString::fromUtf8(name)});
+    }
+    QCOMPARE(seam->count("MessageBox"), 0);
+    QCOMPARE(seam->count("ErrorBox"), 0);
 }
 
 QTEST_MAIN(TestDownload)

@@ -199,6 +199,15 @@ void TestFileOps::copyOneUnderTypedName_data() {
     QTest::newRow("rename my.clip") << "Rename"
                                     << "my.clip.swf" << QStringList{"my.clip.swf", "my_1.swf"} << none
                                     << "my_2.swf" << QStringList();
+    // Names up to the file system's limit of 255 bytes, new or over an old file.
+    for (const int bytes : {250, 255}) {
+        const QString plain = nameOfBytes(bytes, ".swf");
+        const QString wide = nameOfBytes(bytes, ".swf", true);
+        QTest::addRow("new %d-byte name", bytes)
+            << "Ask" << plain << QStringList() << none << plain << QStringList();
+        QTest::addRow("replace %d-byte name", bytes)
+            << "Replace" << wide << QStringList{wide} << none << wide << QStringList();
+    }
 }
 
 void TestFileOps::copyOneUnderTypedName() {

@@ -12,6 +12,7 @@
 #include "reelbox/general.h"
 #include "tests/common/FakeMixer.h"
 #include "tests/player/SwfWriter.h"
+#include "tests/support/ChildRun.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/X11Windows.h"
 
@@ -27,6 +28,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <sys/mount.h>
 
 namespace {
 
@@ -298,7 +300,7 @@ private slots:
         QTest::addColumn<bool>("installer");
         QTest::addColumn<QString>("output");
         QTest::addColumn<bool>("saveAsked");
-        QTest::addColumn<bool>("leftBehind"); // the program written before the failing step stays
+        QTest::addColumn<bool>("leftBehind");
         QTest::newRow("typed .exe that is no projector")
             << "fake.exe" << false << "Fun.scr" << false << false;
         QTest::newRow("scr into a missing folder")
@@ -306,7 +308,7 @@ private slots:
         QTest::newRow("intermediate cannot be written")
             << "sunset.swf" << true << "Blocked.exe" << true << false;
         QTest::newRow("typed movie that does not exist")
-            << "nothing.swf" << false << "Fun.scr" << true << true;
+            << "nothing.swf" << false << "Fun.scr" << true << false;
     }
     // A step that fails ends the making without a message; no value is stored and the dialog stays open.
     void silentStops() {
@@ -326,8 +328,6 @@ private slots:
         QCOMPARE(seam->count("MessageBox"), 0);
         QCOMPARE(form.result(), 0);
         QCOMPARE(QFile::exists(dir + "/" + output), leftBehind);
-        if (leftBehind)
-            QCOMPARE(readAll(dir + "/" + output), saverProgram);
         QCOMPARE(storedValue(QFileInfo(output).fileName()), QString());
     }
 
@@ -362,6 +362,120 @@ private slots:
         QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList{"sunset.swf"});
         QCOMPARE(QDir(TempFolder()).entryList({"*.scr"}, QDir::Files), QStringList());
         QCOMPARE(form.result(), 0);
+    }
+
+    void namesUpToTheLimit_data() {
+        QTest::addColumn<bool>("installer");
+        QTest::addColumn<QString>("name");
+        for (const bool installer : {false, true})
+            for (const int bytes : {250, 255})
+                for (const bool wide : {false, true})
+                    QTest::addRow("%s, %d bytes%s", installer ? "installer" : "scr", bytes,
+                                  wide ? " of two-byte characters" : "")
+                        << installer << nameOfBytes(bytes, installer ? ".exe" : ".scr", wide);
+    }
+    // Every name the file system takes is written, over an existing file too; an installer carries a name
+    // that fills its field and installs under it.
+    void namesUpToTheLimit() {
+        QFETCH(bool, installer);
+        QFETCH(QString, name);
+        const QString source = put("sunset.swf", movie);
+        const QString out = put(name, "old");
+        QVERIFY(!out.isEmpty());
+        TFrmScreensaver form;
+        form.Edtfilename->setText(source);
+        form.OptionEXE->setChecked(installer);
+        seam->messageAnswers = {MsgResult::Yes};
+        QVERIFY(make(form, out));
+        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        if (!installer) {
+            QCOMPARE(readAll(out), expectedScr(movie));
+            QCOMPARE(storedValue(name), QString("0111110"));
+            return;
+        }
+        const QString scrName = QFileInfo(IntermediateSaverPath(out)).fileName();
+        QCOMPARE(scrName.toUtf8().size(), name.toUtf8().size());
+        QVERIFY(readAll(out).endsWith(scrName.toUtf8() + char(FlagStringToByte("0111110"))));
+        seam->clear();
+        TFrmInstall install(out);
+        install.BtnInstall->click();
+        QCOMPARE(seam->last("MessageBox")->text, QString("Screensaver is installed successfully."));
+        QCOMPARE(readAll(SystemFolder() + "/" + scrName), expectedScr(movie));
+        QCOMPARE(storedValue(scrName), QString("0111110"));
+    }
+
+    void failedMakingKeepsOldFiles_data() {
+        QTest::addColumn<bool>("installer");
+        QTest::addColumn<QString>("way");
+        for (const bool installer : {false, true}) {
+            const char* kind = installer ? "installer" : "scr";
+            QTest::addRow("%s, full disk", kind) << installer << "full";
+            QTest::addRow("%s, killed mid-write", kind) << installer << "killed";
+        }
+        QTest::newRow("installer, killed after its .scr") << true << "killed after scr";
+    }
+    // A making that fails on a full disk or is killed part-way leaves the file it was to replace, and an
+    // intermediate .scr it did not finish, byte for byte.
+    void failedMakingKeepsOldFiles() {
+        QFETCH(bool, installer);
+        QFETCH(QString, way);
+        // A movie large enough that each failure strikes while it is appended, after the program is written.
+        const QByteArray bigMovie = movie + QByteArray(1 << 20, 'm');
+        const QString source = put("sunset.swf", bigMovie);
+        const QString savers = env->newFolder("Savers");
+        const QByteArray old = QByteArray(5000, 'o');
+        const QByteArray scr = expectedScr(bigMovie);
+        const qint64 scrSize = scr.size();
+        // Where the writing of the file that fails stops: half-way through what is appended to its program.
+        const qint64 stopAt = way == "killed after scr"
+                                  ? qMax(scrSize + 1, installerProgram.size() + scrSize / 2)
+                              : installer && way == "full" ? installerProgram.size() + scrSize / 2
+                                                           : saverProgram.size() + bigMovie.size() / 2;
+        bool mounted = false;
+        if (way == "full") {
+            // Room for the old file and part of a new one; where no file system can be mounted, a file size
+            // limit fails the writes in the same way.
+            const QByteArray options = "size=" + QByteArray::number((old.size() + stopAt) / 4096 * 4096);
+            mounted =
+                ::mount("tmpfs", QFile::encodeName(savers).constData(), "tmpfs", 0, options.constData()) == 0;
+        }
+        const QString out = savers + (installer ? "/Fun.exe" : "/Fun.scr");
+        const QString intermediate = IntermediateSaverPath(out);
+        QVERIFY(writeAll(out, old));
+        QVERIFY(writeAll(intermediate, old));
+        const SaverJob job{source, out, "0111110", installer};
+        ChildLimits limits;
+        if (way == "full" && !mounted)
+            limits.fileSizeBytes = saverProgram.size() + bigMovie.size() / 2;
+        const qint64 killAt = stopAt;
+        const int code = runInChild(
+            [&] {
+                if (way != "full") {
+                    // Past this size the write ends the process, as a kill would at that moment.
+                    std::signal(SIGXFSZ, SIG_DFL);
+                    const rlimit limit{rlim_t(killAt), rlim_t(killAt)};
+                    ::setrlimit(RLIMIT_FSIZE, &limit);
+                }
+                return MakeSaver(job) ? 1 : 0;
+            },
+            limits);
+        const QByteArray outAfter = readAll(out);
+        const QStringList left = QDir(savers).entryList(QDir::Files | QDir::Hidden);
+        if (mounted)
+            QCOMPARE(::umount2(QFile::encodeName(savers).constData(), MNT_DETACH), 0);
+        QCOMPARE(code, way == "full" ? 0 : -1);
+        QCOMPARE(outAfter, old);
+        const bool scrWhole = way == "killed after scr" || (way == "full" && installer && mounted);
+        QCOMPARE(readAll(intermediate), scrWhole ? scr : old);
+        if (way == "full") {
+            QCOMPARE(left, QStringList{QFileInfo(out).fileName()});
+            return;
+        }
+        // A killed writer's half file goes with the next making.
+        QVERIFY(MakeSaver(job));
+        const QStringList hidden = {".Fun.*"};
+        QCOMPARE(QDir(savers).entryList(hidden, QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(QDir(TempFolder()).entryList(hidden, QDir::Files | QDir::Hidden), QStringList());
     }
 
     // Menu and tool bar open an empty maker around a paused movie; the popup passes the first selected row.

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <csignal>
@@ -133,6 +134,47 @@ private slots:
         QTest::qWait(300);
         moveToEnd(process);
         QCOMPARE(QDir(tmp).entryList({"scr*.tmp"}, QDir::Files), temps); // left in place
+    }
+
+    // A screensaver whose path holds bytes that are no UTF-8 still plays the movie of its own file.
+    void playsFromAPathThatIsNotUtf8() {
+        const QString tmp = QDir::tempPath();
+        for (const QString& old : QDir(tmp).entryList({"scr*.tmp"}, QDir::Files))
+            QFile::remove(tmp + "/" + old);
+        const QStringList run = shellRunInFolderNotUtf8(env->root(), readAll(saver), "Odd.scr", "/s");
+        QVERIFY(!run.isEmpty());
+        const auto removeFolder = qScopeGuard([this] { removeFolderNotUtf8(env->root()); });
+        QProcess process;
+        start(process, "/bin/sh", run);
+        QTRY_VERIFY_WITH_TIMEOUT(windowTitled("FrmMain"), 15000);
+        const QStringList temps = QDir(tmp).entryList({"scr*.tmp"}, QDir::Files);
+        QCOMPARE(temps.size(), 1);
+        QCOMPARE(readAll(tmp + "/" + temps.constFirst()), movie);
+        QTest::qWait(300);
+        moveToEnd(process);
+    }
+
+    // So does an installer: it unpacks the screensaver and its movie from its own file.
+    void installerReadsItselfFromAPathThatIsNotUtf8() {
+        const QString tmp = QDir::tempPath();
+        for (const QString& old : QDir(tmp).entryList({"swf*.tmp"}, QDir::Files))
+            QFile::remove(tmp + "/" + old);
+        const QString installer = env->root() + "/Odd.exe";
+        QVERIFY(ExtractExeResource("exefile", "installer", installer));
+        QVERIFY(AppendSaverToInstaller(saver, installer, "odd.scr", "0100110"));
+        const QStringList run = shellRunInFolderNotUtf8(env->root(), readAll(installer), "Odd.exe");
+        QVERIFY(!run.isEmpty());
+        const auto removeFolder = qScopeGuard([this] { removeFolderNotUtf8(env->root()); });
+        QProcess process;
+        start(process, "/bin/sh", run);
+        const QString caption = "Screensaver installer for Velmora";
+        QTRY_VERIFY_WITH_TIMEOUT(windowTitled(caption), 15000);
+        QTest::qWait(300);
+        const QStringList temps = QDir(tmp).entryList({"swf*.tmp"}, QDir::Files);
+        const QByteArray unpacked =
+            temps.size() == 1 ? readAll(tmp + "/" + temps.constFirst()) : QByteArray();
+        QVERIFY(closeAndWaitForExit(windowTitled(caption)->id, process));
+        QCOMPARE(unpacked, movie);
     }
 
     // An installer carries the screensaver into the system folder; run from there it follows the settings

@@ -7,6 +7,12 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 const QList<QByteArray> kVars = {"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME",
                                  "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"};
@@ -138,4 +144,47 @@ bool ScriptedUi::ShellOpen(const QString& target) {
 int ScriptedUi::ShowModal(QDialog* dialog) {
     calls.append({"ShowModal", dialog ? dialog->objectName() : QString(), QString(), 0});
     return onShowModal ? onShowModal(dialog) : 0;
+}
+
+QString nameOfBytes(int bytes, const QString& extension, bool wide) {
+    const int fill = bytes - int(extension.toUtf8().size());
+    const QString body = wide ? QString(fill / 2, QChar(0xE9)) + QString(fill % 2, QLatin1Char('x'))
+                              : QString(fill, QLatin1Char('x'));
+    return body + extension;
+}
+
+namespace {
+QByteArray folderNotUtf8(const QString& root) {
+    return QFile::encodeName(root) + "/odd\xff\xfe";
+}
+} // namespace
+
+void removeFolderNotUtf8(const QString& root) {
+    const QByteArray folder = folderNotUtf8(root);
+    if (DIR* dir = ::opendir(folder.constData())) {
+        while (const dirent* entry = ::readdir(dir))
+            ::unlinkat(::dirfd(dir), entry->d_name, 0); // "." and ".." refuse
+        ::closedir(dir);
+    }
+    ::rmdir(folder.constData());
+}
+
+QStringList shellRunInFolderNotUtf8(const QString& root, const QByteArray& bytes, const QString& fileName,
+                                    const QString& argument) {
+    const QByteArray folder = folderNotUtf8(root);
+    if (::mkdir(folder.constData(), 0755) != 0 && errno != EEXIST)
+        return {};
+    const QByteArray path = folder + "/" + QFile::encodeName(fileName);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0755);
+    if (fd < 0)
+        return {};
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
+    ::close(fd);
+    if (!written)
+        return {};
+    // The shell's printf makes the bytes; $0 is the root, $1 the file's name and $2 the argument.
+    return {
+        "-c",
+        QStringLiteral("exec \"$0/$(printf 'odd\\377\\376')/$1\" %1").arg(argument.isEmpty() ? "" : "\"$2\""),
+        root, fileName, argument};
 }

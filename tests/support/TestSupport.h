@@ -33,6 +33,16 @@ private:
 bool makeTree(const QString& root, const QMap<QString, QByteArray>& files);
 QByteArray readAll(const QString& path);
 bool writeAll(const QString& path, const QByteArray& bytes);
+/// Writes `bytes` as a runnable `fileName` into the folder "odd\xff\xfe" under `root`, a name that is no
+/// UTF-8, and gives the arguments of /bin/sh that run it there with `argument` (none when empty): QProcess
+/// takes paths as text, which cannot hold those bytes. Empty when the file cannot be made.
+QStringList shellRunInFolderNotUtf8(const QString& root, const QByteArray& bytes, const QString& fileName,
+                                    const QString& argument = {});
+/// Removes that folder and what it holds, which QTemporaryDir cannot, as its name is no text.
+void removeFolderNotUtf8(const QString& root);
+/// A file name of exactly `bytes` bytes in UTF-8 that ends in `extension`: "x" characters, or with `wide`
+/// the two-byte "é" (and one "x" where a byte is left over).
+QString nameOfBytes(int bytes, const QString& extension, bool wide = false);
 
 /// The UI seam for tests: records every call and answers it from queued answers (or defaults).
 class ScriptedUi : public UiSeam {
