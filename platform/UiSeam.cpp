@@ -13,19 +13,45 @@ QtUi g_qtUi;
 UiSeam* g_seam = nullptr;
 QString g_title;
 
-// The programs give filters as "text|patterns|text|patterns" with patterns split by ";"; Qt wants
-// "text (patterns)" lines with patterns split by blanks.
-QString QtFilter(const QString& filter) {
+// The window a box is centred over: the owner's, or while that is not on the screen yet (a dialog that
+// reports from its creation) the nearest window above it that is; without either the active window, the
+// modal one, or the program's first window on the screen.
+QWidget* boxParent(QWidget* owner) {
+    for (QWidget* w = owner ? owner->window() : nullptr; w;
+         w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        if (w->isVisible())
+            return w;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = top->windowType();
+        if (top->isVisible() && (type == Qt::Window || type == Qt::Dialog))
+            return top;
+    }
+    return nullptr;
+}
+} // namespace
+
+QString QtFileFilter(const QString& filter) {
     if (!filter.contains(QLatin1Char('|')))
         return filter;
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList lines;
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        lines << parts[i] + QStringLiteral(" (") +
-                     QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) + QLatin1Char(')');
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString patterns = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
+        // A text that shows its patterns already ("Screensaver(*.scr)") shows them once, in Qt's spelling.
+        QString text = parts[i];
+        const qsizetype open = text.lastIndexOf(QLatin1Char('('));
+        if (open >= 0 && text.endsWith(QLatin1Char(')')))
+            text.truncate(open);
+        else
+            text += QLatin1Char(' ');
+        lines << text + QLatin1Char('(') + patterns + QLatin1Char(')');
+    }
     return lines.join(QStringLiteral(";;"));
 }
-} // namespace
 
 UiSeam& ui() {
     return g_seam ? *g_seam : g_qtUi;
@@ -48,7 +74,7 @@ void SetApplicationTitle(const QString& title) {
 }
 
 int QtUi::MessageBox(QWidget* owner, const QString& text, const QString& caption, int style) {
-    QMessageBox box(owner);
+    QMessageBox box(boxParent(owner));
     box.setWindowTitle(caption);
     box.setText(text);
     // The icon is in bits 4..7 of the style, the buttons in bits 0..3.
@@ -99,11 +125,11 @@ int QtUi::MessageBox(QWidget* owner, const QString& text, const QString& caption
 }
 
 void QtUi::ShowMessage(const QString& text) {
-    MessageBox(QApplication::activeWindow(), text, ApplicationTitle(), 0);
+    MessageBox(nullptr, text, ApplicationTitle(), 0);
 }
 
 void QtUi::ErrorBox(const QString& text) {
-    MessageBox(QApplication::activeWindow(), text, ApplicationTitle(), MsgStyle::Stop);
+    MessageBox(nullptr, text, ApplicationTitle(), MsgStyle::Stop);
 }
 
 QString QtUi::BrowseForFolder(QWidget* owner, const QString& title) {
@@ -112,12 +138,12 @@ QString QtUi::BrowseForFolder(QWidget* owner, const QString& title) {
 
 QString QtUi::OpenFileName(QWidget* owner, const QString& title, const QString& folder,
                            const QString& filter) {
-    return QFileDialog::getOpenFileName(owner, title, folder, QtFilter(filter));
+    return QFileDialog::getOpenFileName(owner, title, folder, QtFileFilter(filter));
 }
 
 QString QtUi::SaveFileName(QWidget* owner, const QString& title, const QString& folder, const QString& filter,
                            const QString& defaultSuffix) {
-    QFileDialog dlg(owner, title, folder, QtFilter(filter));
+    QFileDialog dlg(owner, title, folder, QtFileFilter(filter));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
     // The programs ask about existing files themselves.
@@ -137,7 +163,7 @@ QStringList UiSeam::OpenFileNames(QWidget* owner, const QString& title, const QS
 
 QStringList QtUi::OpenFileNames(QWidget* owner, const QString& title, const QString& folder,
                                 const QString& filter) {
-    return QFileDialog::getOpenFileNames(owner, title, folder, QtFilter(filter));
+    return QFileDialog::getOpenFileNames(owner, title, folder, QtFileFilter(filter));
 }
 
 bool QtUi::ShellOpen(const QString& target) {

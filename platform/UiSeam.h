@@ -75,6 +75,11 @@ public:
     int ShowModal(QDialog* dialog) override;
 };
 
+/// The programs' chooser filter "text|patterns|text|patterns" (patterns split by ";") as Qt's filter
+/// "text (patterns);;..." with the patterns split by blanks; a text that ends in its own "(...)" keeps
+/// only that one, with the patterns in it. A filter without "|" is Qt's already and stays as it is.
+QString QtFileFilter(const QString& filter);
+
 /// The application title (caption of plain and error boxes).
 QString ApplicationTitle();
 void SetApplicationTitle(const QString& title);

@@ -20,6 +20,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <optional>
+
 namespace {
 const QString kDesktopKey = QString::fromUtf16(DesktopKey);
 const QString kWallpaper = QString::fromUtf16(DesktopWallpaper);
@@ -35,25 +37,121 @@ bool isGnomeDesktop() {
     return false;
 }
 
-// One `gsettings set` of the desktop background; its result is not examined, and it may not hang the
-// program.
-void setGnomeBackground(const QString& gsettings, const QString& key, const QString& value) {
+const QString kBackgroundSchema = QStringLiteral("org.gnome.desktop.background");
+const QString kPictureUri = QStringLiteral("picture-uri");
+const QString kPictureUriDark = QStringLiteral("picture-uri-dark");
+const QString kPictureOptions = QStringLiteral("picture-options");
+
+// The gsettings program where the desktop is GNOME's; "" elsewhere.
+QString gnomeSettingsProgram() {
+    return isGnomeDesktop() ? QStandardPaths::findExecutable(QStringLiteral("gsettings")) : QString();
+}
+
+// One run of gsettings on the background schema; its output, or nothing when it failed. It may not hang
+// the program.
+std::optional<QByteArray> runGsettings(const QString& gsettings, const QStringList& arguments) {
     QProcess process;
-    process.start(gsettings,
-                  {QStringLiteral("set"), QStringLiteral("org.gnome.desktop.background"), key, value});
+    process.start(gsettings, arguments);
     if (!process.waitForFinished(5000)) {
         process.kill();
         process.waitForFinished(1000);
+        return std::nullopt;
     }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    return process.readAllStandardOutput();
 }
 
-// Writes the three desktop values and lets the desktop take them.
-void writeDesktopWallpaper(Registry& desktop, const QString& wallpaper, const QString& style,
-                           const QString& tile) {
+// A string as gsettings prints it: in single or double quotes, with backslash escapes.
+QString fromPrintedString(const QByteArray& printed) {
+    const QString text = QString::fromUtf8(printed).trimmed();
+    if (text.size() < 2 || (text.front() != QLatin1Char('\'') && text.front() != QLatin1Char('"')) ||
+        text.back() != text.front())
+        return text;
+    QString value;
+    for (qsizetype i = 1; i < text.size() - 1; ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\\') || i + 1 >= text.size() - 1) {
+            value += c;
+            continue;
+        }
+        const QChar e = text.at(++i);
+        static const QString kFrom = QStringLiteral("abfnrtv"), kTo = QStringLiteral("\a\b\f\n\r\t\v");
+        const qsizetype control = kFrom.indexOf(e);
+        const int digits = e == QLatin1Char('u') ? 4 : e == QLatin1Char('U') ? 8 : 0;
+        if (control >= 0) {
+            value += kTo.at(control);
+        } else if (digits > 0 && i + digits < text.size() - 1) {
+            const char32_t code = text.mid(i + 1, digits).toUInt(nullptr, 16);
+            value += QString::fromUcs4(&code, 1);
+            i += digits;
+        } else {
+            value += e;
+        }
+    }
+    return value;
+}
+
+// A string as gsettings takes it: quoted, so that no value is read as another kind.
+QString toPrintedString(const QString& value) {
+    QString text = value;
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+// A background key's value; nothing when the key is missing (no picture-uri-dark before GNOME 42) or
+// gsettings failed.
+std::optional<QString> getGnomeBackground(const QString& gsettings, const QString& key) {
+    const std::optional<QByteArray> printed =
+        runGsettings(gsettings, {QStringLiteral("get"), kBackgroundSchema, key});
+    return printed ? std::optional<QString>(fromPrintedString(*printed)) : std::nullopt;
+}
+
+// One `gsettings set` of the desktop background; its result is not examined.
+void setGnomeBackground(const QString& gsettings, const QString& key, const QString& value) {
+    runGsettings(gsettings, {QStringLiteral("set"), kBackgroundSchema, key, toPrintedString(value)});
+}
+
+QString fileUri(const QString& path) {
+    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+}
+
+// The desktop's own background goes into ZC.reg before the program's bitmap replaces it, by the rule of the
+// other desktop values: nothing while it shows the bitmap already, and a picture only when it names one.
+void backUpGnomeBackground(const QString& bitmap) {
+    const QString gsettings = gnomeSettingsProgram();
+    if (gsettings.isEmpty())
+        return;
+    const std::optional<QString> picture = getGnomeBackground(gsettings, kPictureUri);
+    if (!picture || *picture == fileUri(bitmap))
+        return;
+    if (!picture->isEmpty())
+        ReelboxSettings::WriteString(Setting::GnomePictureUri, *picture);
+    const std::optional<QString> dark = getGnomeBackground(gsettings, kPictureUriDark);
+    if (dark && !dark->isEmpty() && *dark != fileUri(bitmap))
+        ReelboxSettings::WriteString(Setting::GnomePictureUriDark, *dark);
+    if (const std::optional<QString> options = getGnomeBackground(gsettings, kPictureOptions))
+        ReelboxSettings::WriteString(Setting::GnomePictureOptions, *options);
+}
+
+// Puts GNOME's backed-up background back; a missing dark picture takes the light one, so that the
+// program's bitmap does not stay in the dark style.
+void restoreGnomeBackground(const QString& picture, const QString& dark, const QString& options) {
+    const QString gsettings = gnomeSettingsProgram();
+    if (gsettings.isEmpty())
+        return;
+    setGnomeBackground(gsettings, kPictureUri, picture);
+    if (getGnomeBackground(gsettings, kPictureUriDark))
+        setGnomeBackground(gsettings, kPictureUriDark, dark.isEmpty() ? picture : dark);
+    if (!options.isEmpty())
+        setGnomeBackground(gsettings, kPictureOptions, options);
+}
+
+void writeDesktopValues(Registry& desktop, const QString& wallpaper, const QString& style,
+                        const QString& tile) {
     desktop.WriteString(kWallpaper, wallpaper);
     desktop.WriteString(kWallpaperStyle, style);
     desktop.WriteString(kTileWallpaper, tile);
-    ApplyDesktopWallpaper(wallpaper, style, tile);
 }
 } // namespace
 
@@ -162,7 +260,9 @@ void SetPlayerWallpaper(TShockwaveFlash* player, QWidget* form, QPoint origin, c
     // The desktop's own wallpaper is kept once; the program's bitmap again would overwrite that copy.
     if (desktop.ReadString(kWallpaper) != bitmap)
         SaveWallpaperSettings();
-    writeDesktopWallpaper(desktop, bitmap, style, tile);
+    backUpGnomeBackground(bitmap);
+    writeDesktopValues(desktop, bitmap, style, tile);
+    ApplyDesktopWallpaper(bitmap, style, tile);
     desktop.CloseKey();
 }
 
@@ -170,23 +270,32 @@ void RestoreWallpaper() {
     Registry desktop(Registry::Root::CurrentUser);
     desktop.OpenKey(kDesktopKey, false);
     const QString wallpaper = ReelboxSettings::ReadString(Setting::Wallpaper);
-    if (!wallpaper.isEmpty())
-        writeDesktopWallpaper(desktop, wallpaper, ReelboxSettings::ReadString(Setting::WallpaperStyle),
-                              ReelboxSettings::ReadString(Setting::TileWallpaper));
+    const QString style = ReelboxSettings::ReadString(Setting::WallpaperStyle);
+    const QString tile = ReelboxSettings::ReadString(Setting::TileWallpaper);
+    const QString gnomePicture = ReelboxSettings::ReadString(Setting::GnomePictureUri);
+    if (!wallpaper.isEmpty()) {
+        writeDesktopValues(desktop, wallpaper, style, tile);
+        if (gnomePicture.isEmpty())
+            ApplyDesktopWallpaper(wallpaper, style, tile);
+    }
+    // GNOME's own values say more than the registry's: its options and dark picture, a picture not a file.
+    if (!gnomePicture.isEmpty())
+        restoreGnomeBackground(gnomePicture, ReelboxSettings::ReadString(Setting::GnomePictureUriDark),
+                               ReelboxSettings::ReadString(Setting::GnomePictureOptions));
     desktop.CloseKey();
 }
 
 void ApplyDesktopWallpaper(const QString& wallpaper, const QString& style, const QString& tile) {
-    if (!isGnomeDesktop())
-        return;
-    const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
+    const QString gsettings = gnomeSettingsProgram();
     if (gsettings.isEmpty())
         return;
     // Style 2 stretches whatever the tile value says; tile 1 tiles; everything else is centred.
     const QString options = style == QLatin1String("2")  ? QStringLiteral("stretched")
                             : tile == QLatin1String("1") ? QStringLiteral("wallpaper")
                                                          : QStringLiteral("centered");
-    setGnomeBackground(gsettings, QStringLiteral("picture-uri"),
-                       QUrl::fromLocalFile(wallpaper).toString(QUrl::FullyEncoded));
-    setGnomeBackground(gsettings, QStringLiteral("picture-options"), options);
+    setGnomeBackground(gsettings, kPictureUri, fileUri(wallpaper));
+    // Without it the dark style keeps showing its own picture.
+    if (getGnomeBackground(gsettings, kPictureUriDark))
+        setGnomeBackground(gsettings, kPictureUriDark, fileUri(wallpaper));
+    setGnomeBackground(gsettings, kPictureOptions, options);
 }

@@ -127,6 +127,8 @@ void TForm1::FormShow() {
         const QString last = ReelboxSettings::ReadString(Setting::Lastpath);
         if (!last.isEmpty() && QFileInfo(last).isDir())
             TreeDirectory->SetPath(last);
+        else // the user's own folders in view, nothing selected and so nothing listed
+            TreeDirectory->ShowFolder(QDir::homePath());
         return;
     }
 

@@ -106,6 +106,10 @@ void TForm1::TimerProgressTimer() {
         BtnStop->setEnabled(false);
     }
     try {
+        // A movie from a web address arrives after the bar got its range; it gets it once the movie is here.
+        const int lastFrame = qMax(flash->TotalFrames() - 1, 0);
+        if (TrbProgress->Max() != lastFrame)
+            TrbProgress->SetMax(lastFrame);
         if (TrbProgress->Position() == LastTrackPos) {
             TrbProgress->SetPosition(flash->CurrentFrame());
         } else { // the slider was moved since the last tick

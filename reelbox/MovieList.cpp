@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <algorithm>
+
 QList<TswfInfo> MovieFiles;
 int MovieFileCount = 0;
 QString CurrentFolder;
@@ -63,6 +65,8 @@ void ScanMovieFolder(const QString& folder) {
         const QString name = entries.nextFileInfo().fileName();
         (hasExtension(name, QLatin1String(".swf")) ? swfNames : exeNames).append(name);
     }
+    SortLikeFileSearch(swfNames);
+    SortLikeFileSearch(exeNames);
     for (const QString& name : std::as_const(swfNames))
         appendMovie(RowPath(name));
     for (const QString& name : std::as_const(exeNames)) {
@@ -70,6 +74,18 @@ void ScanMovieFolder(const QString& folder) {
         if (IsProjectorFile(path))
             appendMovie(path);
     }
+}
+
+void SortLikeFileSearch(QStringList& names) {
+    // That file system orders names by their capitals, so "_" goes after the letters; names equal but for
+    // letter case (possible here) keep one order too.
+    QList<std::pair<QString, QString>> keyed;
+    keyed.reserve(names.size());
+    for (const QString& name : std::as_const(names))
+        keyed.append({name.toUpper(), name});
+    std::sort(keyed.begin(), keyed.end());
+    for (qsizetype i = 0; i < keyed.size(); ++i)
+        names[i] = keyed[i].second;
 }
 
 QString RowPath(const QString& caption) {

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class ListItem;
 class QImage;
@@ -24,6 +25,9 @@ extern QString CurrentFolder;
 /// *.swf, then every *.exe that IsProjectorFile accepts (names in any letter case, hidden ones and folders
 /// included). An *.exe that cannot be opened raises IsProjectorFile's error and ends the scan there.
 void ScanMovieFolder(const QString& folder);
+/// Puts names in the order of the file search the list was made for, alphabetical with letter case
+/// ignored; ScanMovieFolder lists each of its two groups in this order.
+void SortLikeFileSearch(QStringList& names);
 /// The file of the row with this caption: CurrentFolder + "/" + caption.
 QString RowPath(const QString& caption);
 /// The file's index in the system icon store, which LargeIml and SmallIml share.

@@ -28,6 +28,9 @@ constexpr Entry kTable[] = {
     {Setting::Wallpaper, "wallpaper", "", false},
     {Setting::WallpaperStyle, "WallpaperStyle", "", false},
     {Setting::TileWallpaper, "TileWallpaper", "", false},
+    {Setting::GnomePictureUri, "GnomePictureUri", "", false},
+    {Setting::GnomePictureUriDark, "GnomePictureUriDark", "", false},
+    {Setting::GnomePictureOptions, "GnomePictureOptions", "", false},
 };
 
 const Entry& entry(Setting key) {

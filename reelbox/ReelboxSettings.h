@@ -16,6 +16,10 @@ enum class Setting {
     Wallpaper,
     WallpaperStyle,
     TileWallpaper,
+    // GNOME's own background values, backed up beside the three above (its picture need not be a file).
+    GnomePictureUri,
+    GnomePictureUriDark,
+    GnomePictureOptions,
 };
 
 /// The settings file ZC.reg in AppFolder(). Every call opens the file for its one access and closes it again.

@@ -232,6 +232,8 @@ void TFrmConvert::BtnConvertClick() {
         if (ChkRemoveOrigin->isChecked() && result == ConvertResult::Done)
             QFile::remove(source);
     }
+    // Enter would run the finished batch again while Convert keeps the focus.
+    lvwFile->CurrentView()->setFocus();
     ui().MessageBox(this, QStringLiteral("The SWF/EXE converting process is completed."),
                     QStringLiteral("Congratulations"), MsgStyle::Information);
 }

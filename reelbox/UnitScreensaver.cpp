@@ -99,9 +99,11 @@ TFrmScreensaver::TFrmScreensaver(QWidget* owner)
     setFixedSize(399, 314);
 
     Label1 = named(new QLabel(QStringLiteral("Flash movie: "), this), "Label1");
-    Label1->setGeometry(10, 12, 80, 24);
+    // The box starts where the label's text ends, whatever the font makes of it.
+    Label1->setGeometry(10, 12, Label1->sizeHint().width(), 24);
     Edtfilename = named(new QLineEdit(this), "Edtfilename");
-    Edtfilename->setGeometry(90, 12, 212, 24);
+    const int boxLeft = Label1->geometry().right() + 5;
+    Edtfilename->setGeometry(boxLeft, 12, 302 - boxLeft, 24);
     BtnBrowse = named(new QPushButton(QStringLiteral("Browse..."), this), "BtnBrowse");
     BtnBrowse->setGeometry(310, 11, 80, 26);
 

@@ -30,6 +30,24 @@ protected:
             onLeftRelease();
     }
 };
+
+// The view of the three icon presentations; its cells are fitted to the names just before it lays them out.
+class IconsView : public ClickView<QListView> {
+public:
+    std::function<void()> beforeLayout;
+
+    void doItemsLayout() override {
+        if (beforeLayout)
+            beforeLayout();
+        QListView::doItemsLayout();
+    }
+    QStyleOptionViewItem itemOption() const {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        return option;
+    }
+    void relayoutLater() { scheduleDelayedItemsLayout(); }
+};
 } // namespace
 
 class ListModel : public QAbstractTableModel {
@@ -178,10 +196,19 @@ private:
     ListView* m_view;
 };
 
-// Paints a row in the colour the list's CustomDrawItem gives it, in place of its selection highlight.
+// Paints a row in the colour the list's CustomDrawItem gives it, in place of its selection highlight. In the
+// icon presentations every row takes the cell fitted to the names.
 class RowColourDelegate : public QStyledItemDelegate {
 public:
-    explicit RowColourDelegate(ListView* view) : QStyledItemDelegate(view), m_view(view) {}
+    explicit RowColourDelegate(ListView* view, const QSize* cell = nullptr)
+        : QStyledItemDelegate(view), m_view(view), m_cell(cell) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return m_cell && m_cell->isValid() ? *m_cell : QStyledItemDelegate::sizeHint(option, index);
+    }
+    QSize naturalSize(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+        return QStyledItemDelegate::sizeHint(option, index);
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
@@ -198,6 +225,7 @@ public:
 
 private:
     ListView* m_view;
+    const QSize* m_cell;
 };
 
 ListModel* ListItem::model() const {
@@ -272,9 +300,10 @@ ListView::ListView(QWidget* parent)
     : QWidget(parent), m_model(new ListModel(this)), m_selection(new QItemSelectionModel(m_model, this)),
       m_stack(new QStackedLayout(this)) {
     auto* report = new ClickView<QTableView>;
-    auto* icons = new ClickView<QListView>;
+    auto* icons = new IconsView;
     report->onLeftRelease = [this] { emit Click(); };
     icons->onLeftRelease = [this] { emit Click(); };
+    icons->beforeLayout = [this] { fitCells(); };
     m_report = report;
     m_icons = icons;
     m_stack->setContentsMargins(0, 0, 0, 0);
@@ -282,7 +311,7 @@ ListView::ListView(QWidget* parent)
          {static_cast<QAbstractItemView*>(m_icons), static_cast<QAbstractItemView*>(m_report)}) {
         view->setModel(m_model);
         view->setSelectionModel(m_selection);
-        view->setItemDelegate(new RowColourDelegate(this));
+        view->setItemDelegate(new RowColourDelegate(this, view == m_icons ? &m_cell : nullptr));
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         view->viewport()->setMouseTracking(true);
@@ -309,6 +338,15 @@ ListView::ListView(QWidget* parent)
     m_icons->setResizeMode(QListView::Adjust);
     m_icons->setUniformItemSizes(true);
     connect(m_selection, &QItemSelectionModel::selectionChanged, this, &ListView::SelectionChanged);
+    // Any change of the names may change the cells; the view lays out rows that come and go by itself.
+    const auto namesChanged = [this] { m_cellsFitted = false; };
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, namesChanged);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, namesChanged);
+    connect(m_model, &QAbstractItemModel::modelReset, this, namesChanged);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] {
+        m_cellsFitted = false;
+        static_cast<IconsView*>(m_icons)->relayoutLater();
+    });
 
     applySelectionMode();
     SetViewStyle(ViewStyle::Icon);
@@ -433,6 +471,7 @@ void ListView::SetViewStyle(ViewStyle style) {
     }
     // Setting the view mode resets the movement; the rows keep their order in every presentation.
     m_icons->setMovement(QListView::Static);
+    m_cellsFitted = false;
     m_icons->setSelectionRectVisible(true);
     applyImageSizes();
     m_stack->setCurrentWidget(style == ViewStyle::Report ? static_cast<QWidget*>(m_report) : m_icons);
@@ -491,6 +530,49 @@ void ListView::applyImageSizes() {
         images ? images->ImageSize() : (m_style == ViewStyle::Icon ? QSize(32, 32) : QSize(16, 16));
     m_icons->setIconSize(size);
     m_report->setIconSize(m_small ? m_small->ImageSize() : QSize(16, 16));
+    m_cellsFitted = false;
+    static_cast<IconsView*>(m_icons)->relayoutLater();
+}
+
+void ListView::fitCells() {
+    if (m_cellsFitted)
+        return;
+    m_cellsFitted = true;
+    auto* icons = static_cast<IconsView*>(m_icons);
+    const QFontMetrics metrics(icons->font());
+    int widest = -1;
+    int widestWidth = 0;
+    for (int row = 0; row < m_model->rows.size(); ++row) {
+        const int width = metrics.horizontalAdvance(m_model->rows.at(row).caption);
+        if (widest < 0 || width > widestWidth) {
+            widest = row;
+            widestWidth = width;
+        }
+    }
+    const QSize icon = icons->iconSize();
+    const int spacing = icons->spacing();
+    const int charWidth = std::max(1, metrics.averageCharWidth());
+    QSize cell;
+    if (m_style == ViewStyle::Icon) {
+        // A name of up to some twenty characters on one line, longer ones on two lines under the picture.
+        const int margins =
+            2 * (icons->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, icons) + 1);
+        const int narrowest = std::max(icon.width(), 9 * charWidth) + margins;
+        const int widestCell = std::max(narrowest, 20 * charWidth + margins);
+        cell = QSize(std::clamp(widestWidth + margins, narrowest, widestCell) + spacing,
+                     icon.height() + 2 * metrics.lineSpacing() + 2 * margins + spacing);
+    } else if (widest >= 0) {
+        // One line as wide as the longest name wants, up to some fifty characters.
+        QStyleOptionViewItem option = icons->itemOption();
+        option.rect = QRect();
+        option.features &= ~QStyleOptionViewItem::WrapText;
+        const QSize natural = static_cast<RowColourDelegate*>(icons->itemDelegate())
+                                  ->naturalSize(option, m_model->index(widest, 0));
+        cell = QSize(std::min(natural.width(), icon.width() + 50 * charWidth) + spacing,
+                     natural.height() + spacing);
+    }
+    m_cell = cell;
+    icons->setGridSize(cell);
 }
 
 void ListView::applySelectionMode() {

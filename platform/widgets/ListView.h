@@ -156,6 +156,8 @@ private:
     ImageList* currentImages() const;
     void applyImageSizes();
     void applySelectionMode();
+    // Sizes the cells of the icon presentations to the names, within limits; the one size every row takes.
+    void fitCells();
     void commitEdit(int row, const QString& text);
 
     ListModel* m_model;
@@ -169,6 +171,8 @@ private:
     ViewStyle m_style = ViewStyle::Icon;
     bool m_multiSelect = false;
     bool m_rowSelect = false;
+    QSize m_cell;
+    bool m_cellsFitted = false;
 
     // Column state, custom sort and row colours.
     friend class RowColourDelegate;

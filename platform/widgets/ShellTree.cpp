@@ -24,9 +24,12 @@ ShellTree::ShellTree(QWidget* parent)
     setUniformRowHeights(true);
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
-    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { emit Change(); });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        m_shownFolder.clear(); // a selection is followed from now on
+        emit Change();
+    });
     m_followTimer->setSingleShot(true);
-    connect(m_followTimer, &QTimer::timeout, this, &ShellTree::scrollToSelection);
+    connect(m_followTimer, &QTimer::timeout, this, &ShellTree::scrollToFollowed);
     const auto follow = [this] {
         if (m_followSelection)
             m_followTimer->start(0);
@@ -58,13 +61,33 @@ void ShellTree::SetPath(const QString& path) {
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
         expand(up);
     setCurrentIndex(index);
+    m_shownFolder.clear();
     m_followSelection = true;
-    scrollToSelection();
+    scrollToFollowed();
 }
 
-void ShellTree::scrollToSelection() {
-    if (currentIndex().isValid())
+void ShellTree::ShowFolder(const QString& path) {
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (path.isEmpty() || !QFileInfo(clean).isDir())
+        return;
+    const QModelIndex index = m_model->index(clean);
+    if (!index.isValid())
+        return;
+    for (QModelIndex up = index; up.isValid(); up = up.parent())
+        expand(up);
+    m_shownFolder = clean;
+    m_followSelection = true;
+    scrollToFollowed();
+}
+
+void ShellTree::scrollToFollowed() {
+    if (!m_shownFolder.isEmpty()) {
+        const QModelIndex shown = m_model->index(m_shownFolder);
+        if (shown.isValid())
+            scrollTo(shown, QAbstractItemView::PositionAtTop);
+    } else if (currentIndex().isValid()) {
         scrollTo(currentIndex(), QAbstractItemView::PositionAtCenter);
+    }
 }
 
 void ShellTree::mousePressEvent(QMouseEvent* event) {
@@ -80,7 +103,7 @@ void ShellTree::wheelEvent(QWheelEvent* event) {
 void ShellTree::showEvent(QShowEvent* event) {
     QTreeView::showEvent(event);
     if (m_followSelection)
-        scrollToSelection();
+        scrollToFollowed();
 }
 
 void ShellTree::mouseMoveEvent(QMouseEvent* event) {

@@ -19,6 +19,11 @@ public:
     /// fires only when the selection changed; a path that names no folder leaves the selection alone.
     void SetPath(const QString& path);
 
+    /// Opens the tree down to an existing folder and the folder itself, and scrolls it to the top of the view
+    /// as its folders load, without selecting it (Change does not fire). A path that names no folder does
+    /// nothing.
+    void ShowFolder(const QString& path);
+
     QFileSystemModel* FileSystemModel() const { return m_model; }
 
     /// Shows the folder at `path` as the tree's root, or the whole file system when it names no folder.
@@ -43,7 +48,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void scrollToSelection();
+    // Scrolls to the folder followed: the selection, or the folder ShowFolder opened.
+    void scrollToFollowed();
     // The name box of a new folder: Enter or leaving it renames the folder, Escape keeps the name.
     void editName(const QString& path);
     void finishNameEdit(bool rename);
@@ -54,6 +60,7 @@ private:
     // The folders above a selection made by SetPath load in the background and push it down; the tree keeps
     // scrolling to it until the user takes over.
     bool m_followSelection = false;
+    QString m_shownFolder; // followed in place of the selection while not empty
     QLineEdit* m_nameEditor = nullptr;
     QString m_namePath;
 };

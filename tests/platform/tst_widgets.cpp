@@ -31,6 +31,8 @@ private slots:
     void listViewColumns();
     void listViewRowsAndSelection();
     void listViewSelectionSurvivesPresentation();
+    void listViewCellsFitNames_data();
+    void listViewCellsFitNames();
     void listViewClickSeesNewSelection();
     void listViewPopupOnRightClick();
     void listViewCustomSortCarriesRows();
@@ -185,6 +187,49 @@ void TestWidgets::listViewSelectionSurvivesPresentation() {
     }
     list.SelectAll();
     QCOMPARE(list.SelCount(), 3);
+}
+
+void TestWidgets::listViewCellsFitNames_data() {
+    QTest::addColumn<int>("style");
+    QTest::newRow("list") << int(ListView::ViewStyle::List);
+    QTest::newRow("small icons") << int(ListView::ViewStyle::SmallIcon);
+    QTest::newRow("large icons") << int(ListView::ViewStyle::Icon);
+}
+
+// Names show whole where the list has room, whatever the first row's name is; a very long one stays
+// within limits (on two lines under a large icon).
+void TestWidgets::listViewCellsFitNames() {
+    QFETCH(int, style);
+    ListView list;
+    list.resize(640, 400);
+    for (const char* name : {"a.swf", "copy0594.swf", "freehep-text.swf", "Copy1061.SWF"})
+        list.Add(name);
+    list.SetViewStyle(ListView::ViewStyle(style));
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QAbstractItemView* view = list.CurrentView();
+    const QFontMetrics metrics(view->font());
+    const auto cell = [&](int row) {
+        view->doItemsLayout();
+        return view->visualRect(view->model()->index(row, 0));
+    };
+    const bool large = style == int(ListView::ViewStyle::Icon);
+    for (int row = 0; row < list.Count(); ++row) {
+        const int text = metrics.horizontalAdvance(list.Item(row).Caption());
+        QVERIFY2(cell(row).width() >= text + 8, // the rows have no pictures here
+                 qPrintable(list.Item(row).Caption()));
+    }
+    QVERIFY(view->viewport()->rect().contains(cell(3))); // all in view at this width
+
+    // A rename to a longer name widens the cells again.
+    const QString renamed = QString(24, 'y') + ".swf";
+    list.Item(0).SetCaption(renamed);
+    QVERIFY(cell(1).width() >= metrics.horizontalAdvance(renamed) / (large ? 2 : 1));
+
+    const ListItem longName = list.Add(QString(150, 'x') + ".swf");
+    QVERIFY(cell(longName.Index()).width() < 500);
+    if (large)
+        QVERIFY(cell(0).height() >= view->iconSize().height() + 2 * metrics.lineSpacing());
 }
 
 void TestWidgets::listViewClickSeesNewSelection() {

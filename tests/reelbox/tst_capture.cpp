@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMap>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
@@ -82,6 +83,9 @@ private slots:
     void gnomeApply_data();
     void gnomeApply();
     void gnomeApplyThroughTheCommand();
+    void gnomeBackupAndRestore_data();
+    void gnomeBackupAndRestore();
+    void gnomeWithoutPictureRestoresNothing();
 
 private:
     void load();
@@ -347,6 +351,43 @@ void TestCapture::fullScreenVariants() {
     QCOMPARE(seam->count("ErrorBox"), 0);
 }
 
+// A gsettings of our own first on PATH: it notes its arguments and keeps the background keys that `state`
+// names in files, printing them for `get` as gsettings prints a string; a key it does not keep is missing.
+struct FakeGsettings {
+    QString log, state;
+    QMap<QString, QString> values() const {
+        QMap<QString, QString> keys;
+        for (const QString& key : QDir(state).entryList(QDir::Files))
+            keys.insert(key, QString::fromUtf8(readAll(state + "/" + key)));
+        return keys;
+    }
+};
+
+static FakeGsettings installFakeGsettings(const TestEnvironment& env, const QMap<QString, QString>& keys) {
+    const QString bin = env.newFolder("bin");
+    FakeGsettings fake{env.root() + "/gsettings.log", env.newFolder("gsettings")};
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+        writeAll(fake.state + "/" + it.key(), it.value().toUtf8());
+    const QString script = bin + "/gsettings";
+    writeAll(script, QString("#!/bin/sh\n"
+                             "printf '%s\\n' \"$*\" >> '%1'\n"
+                             "[ \"$2\" = org.gnome.desktop.background ] && [ -f '%2'/\"$3\" ] || exit 1\n"
+                             "case \"$1\" in\n"
+                             "get) cat '%2'/\"$3\"; echo ;;\n"
+                             "set) printf '%s' \"$4\" > '%2'/\"$3\" ;;\n"
+                             "*) exit 1 ;;\n"
+                             "esac\n")
+                         .arg(fake.log, fake.state)
+                         .toUtf8());
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", QFile::encodeName(bin) + ":" + qgetenv("PATH"));
+    return fake;
+}
+
+static QString printed(const QString& value) {
+    return "'" + value + "'";
+}
+
 void TestCapture::gnomeApply_data() {
     QTest::addColumn<QString>("desktopName");
     QTest::addColumn<QString>("style");
@@ -378,42 +419,98 @@ void TestCapture::gnomeApply_data() {
                                       << "";
 }
 
-// A gsettings of our own on PATH that notes its arguments.
-static QString installFakeGsettings(const TestEnvironment& env) {
-    const QString bin = env.newFolder("bin");
-    const QString log = env.root() + "/gsettings.log";
-    const QString script = bin + "/gsettings";
-    writeAll(script, QString("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '%1'\n").arg(log).toUtf8());
-    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("PATH", QFile::encodeName(bin) + ":" + qgetenv("PATH"));
-    return log;
-}
-
 void TestCapture::gnomeApply() {
     QFETCH(QString, desktopName);
     QFETCH(QString, style);
     QFETCH(QString, tile);
     QFETCH(QString, options);
-    const QString log = installFakeGsettings(*env);
+    const QMap<QString, QString> before{{"picture-uri", "'file:///home/u/sea.jpg'"},
+                                        {"picture-uri-dark", "'file:///home/u/night.jpg'"},
+                                        {"picture-options", "'zoom'"}};
+    const FakeGsettings fake = installFakeGsettings(*env, before);
     qputenv("XDG_CURRENT_DESKTOP", desktopName.toUtf8());
     ApplyDesktopWallpaper("/pictures/a b.bmp", style, tile);
-    const QByteArray expected =
-        options.isEmpty() ? QByteArray()
-                          : "set org.gnome.desktop.background picture-uri file:///pictures/a%20b.bmp\n"
-                            "set org.gnome.desktop.background picture-options " +
-                                options.toUtf8() + "\n";
-    QCOMPARE(readAll(log), expected);
+    if (options.isEmpty()) {
+        QCOMPARE(fake.values(), before);
+        QVERIFY(!QFileInfo::exists(fake.log));
+        return;
+    }
+    const QString uri = printed("file:///pictures/a%20b.bmp");
+    QCOMPARE(fake.values(),
+             (QMap<QString, QString>{
+                 {"picture-uri", uri}, {"picture-uri-dark", uri}, {"picture-options", printed(options)}}));
 }
 
 void TestCapture::gnomeApplyThroughTheCommand() {
     load();
-    const QString log = installFakeGsettings(*env);
+    const FakeGsettings fake =
+        installFakeGsettings(*env, {{"picture-uri", "''"}, {"picture-options", "'zoom'"}});
     qputenv("XDG_CURRENT_DESKTOP", "GNOME");
     form->MnuWallpaperTiled->trigger();
-    const QStringList lines = QString::fromUtf8(readAll(log)).split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines, QStringList({"set org.gnome.desktop.background picture-uri " +
-                                     QUrl::fromLocalFile(WallpaperBitmapPath()).toString(QUrl::FullyEncoded),
-                                 "set org.gnome.desktop.background picture-options wallpaper"}));
+    QCOMPARE(
+        fake.values(),
+        (QMap<QString, QString>{
+            {"picture-uri", printed(QUrl::fromLocalFile(WallpaperBitmapPath()).toString(QUrl::FullyEncoded))},
+            {"picture-options", "'wallpaper'"}})); // no dark key: none is made
+    QCOMPARE(seam->count("ErrorBox"), 0);
+}
+
+void TestCapture::gnomeBackupAndRestore_data() {
+    QTest::addColumn<QStringList>("user"); // picture-uri, picture-uri-dark ("-" for none), picture-options
+    QTest::addColumn<QStringList>("restored"); // the same keys after Restore
+    QTest::newRow("light and dark pictures")
+        << QStringList{"'file:///home/u/sea.jpg'", "'file:///home/u/night.jpg'", "'zoom'"}
+        << QStringList{"'file:///home/u/sea.jpg'", "'file:///home/u/night.jpg'", "'zoom'"};
+    QTest::newRow("no dark key") << QStringList{"'file:///home/u/sea.jpg'", "-", "'scaled'"}
+                                 << QStringList{"'file:///home/u/sea.jpg'", "-", "'scaled'"};
+    QTest::newRow("empty dark picture takes the light one")
+        << QStringList{"'file:///home/u/sea.jpg'", "''", "'spanned'"}
+        << QStringList{"'file:///home/u/sea.jpg'", "'file:///home/u/sea.jpg'", "'spanned'"};
+    QTest::newRow("quote in the name, printed in double quotes")
+        << QStringList{"\"file:///home/u/it's.jpg\"", "-", "'zoom'"}
+        << QStringList{"'file:///home/u/it\\'s.jpg'", "-", "'zoom'"};
+    QTest::newRow("a picture that is no file")
+        << QStringList{"'resource:///org/gnome/bg.xml'", "-", "'zoom'"}
+        << QStringList{"'resource:///org/gnome/bg.xml'", "-", "'zoom'"};
+}
+
+// The user's own GNOME background survives two wallpaper commands and comes back with Restore.
+void TestCapture::gnomeBackupAndRestore() {
+    QFETCH(QStringList, user);
+    QFETCH(QStringList, restored);
+    const auto keys = [](const QStringList& values) {
+        QMap<QString, QString> map{{"picture-uri", values[0]}, {"picture-options", values[2]}};
+        if (values[1] != "-")
+            map.insert("picture-uri-dark", values[1]);
+        return map;
+    };
+    load();
+    const FakeGsettings fake = installFakeGsettings(*env, keys(user));
+    qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+    form->MnuWallpaperTiled->trigger();
+    form->MnuWallpaperStretched->trigger(); // the desktop shows the bitmap: the backup stays
+    const QString bitmap = printed(QUrl::fromLocalFile(WallpaperBitmapPath()).toString(QUrl::FullyEncoded));
+    QCOMPARE(fake.values().value("picture-uri"), bitmap);
+    if (user[1] != "-")
+        QCOMPARE(fake.values().value("picture-uri-dark"), bitmap);
+    QCOMPARE(fake.values().value("picture-options"), QString("'stretched'"));
+    QCOMPARE(desktop().wallpaper, WallpaperBitmapPath());
+
+    form->MnuWallpaperRestore->trigger();
+    QCOMPARE(fake.values(), keys(restored));
+    QCOMPARE(seam->count("ErrorBox"), 0);
+}
+
+void TestCapture::gnomeWithoutPictureRestoresNothing() {
+    load();
+    const FakeGsettings fake =
+        installFakeGsettings(*env, {{"picture-uri", "''"}, {"picture-options", "'none'"}});
+    qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+    form->MnuWallpaperCentered->trigger();
+    const QMap<QString, QString> shown = fake.values();
+    form->MnuWallpaperRestore->trigger();
+    QCOMPARE(fake.values(), shown);
+    QCOMPARE(seam->calls.size(), 0);
 }
 
 QTEST_MAIN(TestCapture)

@@ -340,6 +340,22 @@ private slots:
 
     // Only rows that end "Done" lose their source; afterwards every row is selected, so Delete files
     // empties the list.
+    // Enter after the closing message must not start the finished batch once more.
+    void enterAfterTheBatchRunsNothing() {
+        const QString source = put("a.swf", "swf");
+        TFrmConvert form;
+        form.CmbOverwrite->setCurrentText("Replace");
+        form.AddRow(source, "SWF->EXE");
+        form.show();
+        form.BtnConvert->setFocus();
+        QTest::keyClick(form.focusWidget(), Qt::Key_Return);
+        QCOMPARE(seam->count("MessageBox"), 1);
+        QCOMPARE(seam->last("MessageBox")->text, kCompleted);
+        QVERIFY(form.focusWidget() != form.BtnConvert);
+        QTest::keyClick(form.focusWidget(), Qt::Key_Return);
+        QCOMPARE(seam->count("MessageBox"), 1);
+    }
+
     void removeOriginalsOfDoneRowsOnly() {
         const QString done = put("done.swf", "swf");
         const QString invalid = put("invalid.swf", "junk");

@@ -20,6 +20,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -265,10 +266,25 @@ void TestMainForm::lastPath() {
             QDir().mkpath(folder);
         writeSettings("[info]\nLastpath=" + folder.toUtf8() + "\n");
     }
+    const QString own = env->newFolder("Movies"); // one of the user's own folders; HOME is env->root()
     TForm1 form;
     form.show();
     QCOMPARE(form.TreeDirectory->Path(), exists ? folder : QString());
     QVERIFY(!form.TimerProgress->isActive()); // no movie: the bar stays off
+    if (exists)
+        return;
+    // The tree's first view: open down to the home folder, which shows its folders, and nothing selected.
+    ShellTree* tree = form.TreeDirectory;
+    const QModelIndex home = tree->FileSystemModel()->index(QDir::homePath());
+    for (QModelIndex up = home; up.isValid(); up = up.parent())
+        QVERIFY(tree->isExpanded(up));
+    const auto inView = [tree](const QString& path) {
+        return tree->viewport()->rect().contains(tree->visualRect(tree->FileSystemModel()->index(path)));
+    };
+    QTRY_VERIFY(inView(QDir::homePath()) && inView(own));
+    QVERIFY(!tree->currentIndex().isValid());
+    QCOMPARE(form.lvw->Count(), 0);
+    QCOMPARE(form.flash->Movie(), QString(" "));
 }
 
 void TestMainForm::argumentsJoinWithoutSeparator_data() {

@@ -71,6 +71,7 @@ private slots:
     void unopenableExeEndsTheScan_data();
     void unopenableExeEndsTheScan();
     void choosingAFolderListsIt();
+    void freshFolderInSearchOrder();
     void startListsLastFolder();
 
     void savedViewStyle_data();
@@ -239,6 +240,20 @@ void TestMovieList::choosingAFolderListsIt() {
     }
     QCOMPARE(form.lvw->GetViewStyle(), ListView::ViewStyle::Report);
     QCOMPARE(storedViewStyle(), QString("<none>"));
+}
+
+// The order the directory hands out its entries in says nothing: each group is alphabetical by capitals.
+void TestMovieList::freshFolderInSearchOrder() {
+    const QString folder = env->newFolder("order");
+    const QByteArray movie = swfw::BoxMovie(1);
+    for (const char* name : {"copy1558.swf", "b.exe", "copy0594.swf", "_intro.swf", "Copy1061.SWF",
+                             "Zeta.swf", "A.EXE", "alpha.swf", "Alpha.swf"})
+        QVERIFY(writeAll(folder + "/" + name,
+                         QString(name).endsWith("exe", Qt::CaseInsensitive) ? projector(movie) : movie));
+    TForm1 form;
+    form.TreeDirectory->SetPath(folder);
+    QCOMPARE(captions(form.lvw), (QStringList{"Alpha.swf", "alpha.swf", "copy0594.swf", "Copy1061.SWF",
+                                              "copy1558.swf", "Zeta.swf", "_intro.swf", "A.EXE", "b.exe"}));
 }
 
 void TestMovieList::startListsLastFolder() {

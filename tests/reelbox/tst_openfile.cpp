@@ -6,12 +6,14 @@
 #include "reelbox/UnitOpenFile.h"
 #include "tests/common/FakeMixer.h"
 #include "tests/player/SwfWriter.h"
+#include "tests/reelbox/HttpTestServer.h"
 #include "tests/support/TestSupport.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
@@ -38,6 +40,7 @@ private slots:
     void ok_data();
     void ok();
     void sameMovieAgainKeepsControls();
+    void seekBarOfAMovieFromTheWeb();
     void emptyLocationStaysOpen_data();
     void emptyLocationStaysOpen();
     void browse_data();
@@ -195,6 +198,28 @@ void TestOpenFile::sameMovieAgainKeepsControls() {
     QCOMPARE(form->LblFilename->text(), path);
     QCOMPARE(LastTrackPos, 12);
     QVERIFY(!form->TrbProgress->isEnabled());
+}
+
+// The movie arrives after the controls were reset: the bar takes its range at a tick, and seeks.
+void TestOpenFile::seekBarOfAMovieFromTheWeb() {
+    HttpTestServer server;
+    server.route("/m.swf", {200, "OK", swfw::BoxMovie(30)});
+    open([&](TFrmOpenFile& dialog) {
+        dialog.EdtFilePath->setText(server.url("/m.swf"));
+        dialog.BtnOK->click();
+    });
+    QCOMPARE(form->TrbProgress->Max(), 0);
+    QTRY_COMPARE(form->flash->TotalFrames(), 30);
+    form->TimerProgress->stop(); // the test runs the ticks itself
+    form->TimerProgressTimer();
+    QCOMPARE(form->TrbProgress->Max(), 29);
+    QVERIFY(form->TrbProgress->isEnabled());
+
+    form->TrbProgress->SetPosition(20); // the user drags the handle
+    form->TimerProgressTimer();
+    QCOMPARE(form->flash->CurrentFrame(), 20);
+    QCOMPARE(form->TrbProgress->Position(), 20);
+    QCOMPARE(seam->count("ErrorBox"), 0);
 }
 
 void TestOpenFile::emptyLocationStaysOpen_data() {

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -118,6 +119,10 @@ private slots:
         QVERIFY(form.OptionSCR->isChecked() && !form.OptionEXE->isChecked());
         QVERIFY(form.Edtfilename->text().isEmpty());
         QCOMPARE(FrmScreensaver, &form);
+        // The label's whole text shows beside the box, which ends before Browse.
+        QVERIFY(form.Label1->width() >= form.Label1->sizeHint().width());
+        QVERIFY(form.Label1->geometry().right() < form.Edtfilename->x());
+        QVERIFY(form.Edtfilename->geometry().right() < form.BtnBrowse->x());
     }
 
     void browse_data() {
