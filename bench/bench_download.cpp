@@ -1,5 +1,5 @@
-// Downloading a large movie from a server on 127.0.0.1 against curl fetching the same file in the same run,
-// and how far the process's memory grows during our download.
+// Downloading a large movie from a server on 127.0.0.1 against curl fetching the same file in the same run
+// (their runs alternate, best of three each), and how far the process's memory grows during our download.
 // Goals: at least 0.7x the throughput of curl; the peak resident size grows by at most a few MiB.
 //   bench_download [folder] [MiB]   (default: the temporary folder, 200)
 #include "bench/BenchTiming.h"
@@ -63,17 +63,25 @@ int main(int argc, char** argv) {
     const QString curlOut = temp.filePath("curl.swf");
     const QString ourOut = temp.filePath("ours.swf");
 
-    const double curl = bestTime(
-        [&] {
-            return QProcess::execute("curl", {"-s", "-f", "-o", curlOut, url}) == 0 &&
-                   QFile(curlOut).size() == mib << 20;
-        },
-        [] {}, 3);
     HttpClient http;
     DownloadMovie(http, url, ourOut); // warm up: connections, allocator
     const long before = peakRssKiB();
-    const double ours = bestTime(
-        [&] { return DownloadMovie(http, url, ourOut) && QFile(ourOut).size() == mib << 20; }, [] {}, 3);
+    // curl's runs and ours alternate, so that a busy spell of the machine falls on both alike.
+    double curl = 1e300;
+    double ours = 1e300;
+    for (int run = 0; run < 3; ++run) {
+        curl =
+            std::min(curl, bestTime(
+                               [&] {
+                                   return QProcess::execute("curl", {"-s", "-f", "-o", curlOut, url}) == 0 &&
+                                          QFile(curlOut).size() == mib << 20;
+                               },
+                               [] {}, 1));
+        ours = std::min(
+            ours,
+            bestTime([&] { return DownloadMovie(http, url, ourOut) && QFile(ourOut).size() == mib << 20; },
+                     [] {}, 1));
+    }
     const long growth = peakRssKiB() - before;
 
     const double ratio = curl / ours;

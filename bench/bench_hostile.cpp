@@ -1,6 +1,7 @@
 // Hostile movies: each loads and draws its first ten frames in a child process on one core; the table gives
 // its processor time (the goal, so that a busy machine does not count), wall time and peak memory next to
-// the goals (2 s, 512 MiB).
+// the goals (2 s, 512 MiB). A movie that loads but leaves every frame blank (pictures over the engine's
+// size limit, shapes past the drawing budget) shows as "blank": its time is not that of drawing it.
 #include "HostileMovies.h"
 #include "player/SwfPlayer.h"
 
@@ -20,21 +21,27 @@ namespace {
 constexpr double kGoalSeconds = 2.0;
 constexpr double kGoalMiB = 512;
 
+// Exit codes of the child.
+enum Outcome { Drawn = 0, Refused = 1, Blank = 3 };
+
 int playTenFrames(const QByteArray& bytes) {
     const auto player = SwfPlayer::fromBytes(bytes);
     if (!player)
-        return 1;
+        return Refused;
+    QImage background(550, 400, QImage::Format_ARGB32_Premultiplied);
+    background.fill(player->backgroundColor());
+    bool drewAny = false;
     for (int frame = 0; frame < 10; ++frame) {
-        QImage image(550, 400, QImage::Format_ARGB32_Premultiplied);
-        image.fill(player->backgroundColor());
+        QImage image = background.copy();
         QPainter painter(&image);
         const QSizeF size = player->frameSize();
         const double scale = std::min(550 / size.width(), 400 / size.height());
         player->render(painter, QTransform::fromScale(scale, scale));
         painter.end();
+        drewAny = drewAny || image != background;
         player->tick();
     }
-    return 0;
+    return drewAny ? Drawn : Blank;
 }
 
 } // namespace
@@ -67,10 +74,11 @@ int main(int argc, char** argv) {
         const double peakMiB = usage.ru_maxrss / 1024.0;
         const double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-        const char* result = !WIFEXITED(status)         ? "CRASHED"
-                             : WEXITSTATUS(status) == 0 ? "played"
-                             : WEXITSTATUS(status) == 1 ? "refused"
-                                                        : "failed";
+        const char* result = !WIFEXITED(status)               ? "CRASHED"
+                             : WEXITSTATUS(status) == Drawn   ? "played"
+                             : WEXITSTATUS(status) == Refused ? "refused"
+                             : WEXITSTATUS(status) == Blank   ? "blank"
+                                                              : "failed";
         const bool met = WIFEXITED(status) && cpu < kGoalSeconds && peakMiB < kGoalMiB;
         std::printf("%-40s %6lld %8s %7.2f %7.2f %9.0f  %s\n", fixture.name, qlonglong(bytes.size() / 1024),
                     result, cpu, seconds, peakMiB, met ? "" : "ABOVE GOAL");

@@ -1,5 +1,6 @@
-// Speed of the movie list: listing a large folder against a bare loop over the same folder, and the thumbnail
-// view of corpus-sized movies. Run by hand (see README.md).
+// Speed of the movie list: the first listing of the process against a warm one, listing a large folder
+// against a bare loop over the same folder, and the thumbnail view of corpus-sized movies. Run by hand (see
+// README.md).
 #include "common/Trailers.h"
 #include "platform/SystemFolders.h"
 #include "platform/widgets/ListView.h"
@@ -123,12 +124,26 @@ int main(int argc, char** argv) {
     SetAppFolderForTests(work.path() + "/");
     const QString large = work.path() + "/large";
     const QString thumbs = work.path() + "/thumbs";
-    if (!QDir().mkpath(large) || !QDir().mkpath(thumbs) || !makeLargeFolder(large)) {
+    const QString small = work.path() + "/small";
+    if (!QDir().mkpath(large) || !QDir().mkpath(thumbs) || !QDir().mkpath(small) || !makeLargeFolder(large) ||
+        !writeFile(small + "/one.swf", QByteArray("FWS\x06") + QByteArray(2000, 'm'))) {
         std::fprintf(stderr, "cannot make the folders in %s\n", qPrintable(work.path()));
         return 1;
     }
 
     TForm1 form;
+    // The first listing of the process, one row, against the same listing warm: what starting costs.
+    const auto listSmall = [&] {
+        form.ResetToNoMovie();
+        ScanMovieFolder(small);
+        form.FillMovieList();
+        form.MnuViewDetailClick();
+    };
+    const double first = bestOf(1, listSmall);
+    const double warm = bestOf(5, listSmall);
+    std::printf("listing one movie: first in the process %.1f ms, warm %.1f ms\n", first, warm);
+    report("first listing - warm listing", first - warm, 20, "ms");
+
     const auto listLarge = [&] {
         form.ResetToNoMovie();
         ScanMovieFolder(large);

@@ -1,7 +1,10 @@
 // Playback and parsing speed of the movie engine on the real movies.
 // Goals: every movie draws at least 10x its own frame rate at 550 x 400 on one core (3x at the full-screen
-// size given as WIDTHxHEIGHT), and parsing the largest compressed movie takes at most 1.5x what zlib alone
-// needs to inflate its body.
+// size given as WIDTHxHEIGHT), parsing the largest compressed movie takes at most 1.5x what zlib alone
+// needs to inflate its body, and a frame of an outlined shape turned by the file's fixed-point matrix draws
+// in at most 1.5x the time of the unturned frame. Movies that draw nothing (no shapes) are marked: their
+// rate is not the engine's drawing speed. Parse and inflate times are listed for every movie that draws.
+#include "SwfWriter.h"
 #include "player/SwfPlayer.h"
 
 #include <QDir>
@@ -14,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -60,6 +64,7 @@ struct DrawResult {
     int frames = 0;
     double rate = 0;
     double drawsPerSecond = 0;
+    bool drawsNothing = true; // every frame of the first pass shows the background alone
 };
 
 // Plays the movie from its first frame, drawing every frame, pass after pass.
@@ -70,6 +75,8 @@ bool measureDrawing(const QByteArray& bytes, DrawResult* result, QString* error)
     result->frames = player->totalFrames();
     result->rate = player->header().frameRate;
     QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    QImage background(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    background.fill(player->backgroundColor());
     const QTransform toDevice = showAll(player->frameSize());
     long draws = 0;
     const auto start = Clock::now();
@@ -81,6 +88,8 @@ bool measureDrawing(const QByteArray& bytes, DrawResult* result, QString* error)
             QPainter painter(&image);
             player->render(painter, toDevice);
             painter.end();
+            if (pass == 0 && result->drawsNothing)
+                result->drawsNothing = image == background;
             ++draws;
             player->tick();
         }
@@ -101,6 +110,61 @@ bool inflateBody(const QByteArray& bytes, std::vector<uchar>& out) {
     const int ret = inflate(&zs, Z_FINISH);
     inflateEnd(&zs);
     return ret == Z_STREAM_END || ret == Z_BUF_ERROR;
+}
+
+// Claimed uncompressed length of a CWS movie, from its header.
+quint32 claimedLength(const QByteArray& bytes) {
+    return quint32(uchar(bytes[4])) | quint32(uchar(bytes[5])) << 8 | quint32(uchar(bytes[6])) << 16 |
+           quint32(uchar(bytes[7])) << 24;
+}
+
+struct ParseTimes {
+    double inflate = 0; // 0 for an uncompressed movie
+    double parse = 0;
+};
+
+ParseTimes measureParsing(const QByteArray& bytes) {
+    ParseTimes t;
+    if (bytes.startsWith("CWS")) {
+        std::vector<uchar> body(std::max<quint32>(claimedLength(bytes), 8));
+        t.inflate = bestTime([&] { inflateBody(bytes, body); });
+    }
+    t.parse = bestTime([&] { SwfPlayer::fromBytes(bytes); });
+    return t;
+}
+
+// A 550 x 400 movie of one filled shape of 1,000 edges with a one-pixel outline: frame 0 as drawn, frame 1
+// turned 7 degrees by the fixed-point matrix the file stores (not an exact rotation).
+QByteArray outlinedShapeMovie() {
+    swfw::Shape s;
+    s.fills = {swfw::Fill::solid(QColor(40, 120, 220))};
+    swfw::Line outline;
+    outline.width = 20;
+    s.lines = {outline};
+    constexpr int kEdges = 1000;
+    s.moveTo(3600, 0).fill1(1).line(1);
+    for (int i = 1; i <= kEdges; ++i) {
+        const double radius = i % 2 ? 3300 : 3600;
+        const double angle = 2 * M_PI * i / kEdges;
+        s.lineTo(int(std::lround(radius * std::cos(angle))), int(std::lround(radius * std::sin(angle))));
+    }
+    swfw::Movie m(550, 400, 12);
+    m.place(1, m.defineShape(s), QTransform::fromTranslate(5500, 4000)).showFrame();
+    m.move(1, QTransform().rotate(7) * QTransform::fromTranslate(5500, 4000)).showFrame();
+    return m.bytes();
+}
+
+// Best time of drawing frame `frame` of `player` at 550 x 400.
+double frameTime(SwfPlayer& player, int frame) {
+    player.gotoFrame(frame);
+    QImage image(550, 400, QImage::Format_ARGB32_Premultiplied);
+    return bestTime(
+        [&] {
+            image.fill(player.backgroundColor());
+            QPainter painter(&image);
+            player.render(painter, QTransform());
+        },
+        20, 0.5);
 }
 
 } // namespace
@@ -130,6 +194,7 @@ int main(int argc, char** argv) {
                 "ratio");
     QFileInfo largestCompressed;
     QByteArray largestBytes;
+    std::vector<std::pair<QString, QByteArray>> drawing; // the movies that draw, for the parse table
     for (const QFileInfo& movie : movies) {
         QFile file(movie.filePath());
         if (!file.open(QIODevice::ReadOnly))
@@ -148,12 +213,27 @@ int main(int argc, char** argv) {
         const double goal = kGoal * r.rate;
         std::printf("%-34s %7d %6.1f %12.0f %12.0f %6.1fx%s\n", qPrintable(movie.fileName()), r.frames,
                     r.rate, r.drawsPerSecond, goal, goal > 0 ? r.drawsPerSecond / goal : 0.0,
-                    goal > 0 && r.drawsPerSecond < goal ? "  BELOW GOAL" : "");
+                    r.drawsNothing                        ? "  draws nothing (no shapes)"
+                    : goal > 0 && r.drawsPerSecond < goal ? "  BELOW GOAL"
+                                                          : "");
+        if (!r.drawsNothing)
+            drawing.push_back({movie.fileName(), bytes});
+    }
+
+    std::printf(
+        "\nParsing the movies that draw, next to inflating their bodies with zlib alone (best of runs)\n");
+    std::printf("%-34s %12s %12s %8s\n", "movie", "inflate us", "parse us", "ratio");
+    for (const auto& [name, bytes] : drawing) {
+        const ParseTimes t = measureParsing(bytes);
+        if (t.inflate > 0)
+            std::printf("%-34s %12.1f %12.1f %7.1fx\n", qPrintable(name), t.inflate * 1e6, t.parse * 1e6,
+                        t.parse / t.inflate);
+        else
+            std::printf("%-34s %12s %12.1f %8s\n", qPrintable(name), "-", t.parse * 1e6, "-");
     }
 
     if (largestBytes.size() > 8) {
-        const quint32 claimed = quint32(uchar(largestBytes[4])) | quint32(uchar(largestBytes[5])) << 8 |
-                                quint32(uchar(largestBytes[6])) << 16 | quint32(uchar(largestBytes[7])) << 24;
+        const quint32 claimed = claimedLength(largestBytes);
         std::vector<uchar> body(std::max<quint32>(claimed, 8));
         bool inflated = true;
         const double inflateTime = bestTime([&] { inflated = inflateBody(largestBytes, body) && inflated; });
@@ -167,6 +247,16 @@ int main(int argc, char** argv) {
         std::printf("  inflate alone %9.1f us%s\n", inflateTime * 1e6, inflated ? "" : " (inflate failed)");
         std::printf("  parse         %9.1f us%s\n", parseTime * 1e6, parsed ? "" : " (not loaded)");
         std::printf("  ratio         %9.2f   (goal <= 1.5)%s\n", ratio, ratio > 1.5 ? "  ABOVE GOAL" : "");
+    }
+
+    if (std::unique_ptr<SwfPlayer> outlined = SwfPlayer::fromBytes(outlinedShapeMovie())) {
+        const double plain = frameTime(*outlined, 0);
+        const double turned = frameTime(*outlined, 1);
+        const double ratio = turned / plain;
+        std::printf("\nOutlined shape of 1,000 edges at 550 x 400\n");
+        std::printf("  unturned frame %9.1f us\n", plain * 1e6);
+        std::printf("  turned 7 deg   %9.1f us\n", turned * 1e6);
+        std::printf("  ratio          %9.2f   (goal <= 1.5)%s\n", ratio, ratio > 1.5 ? "  ABOVE GOAL" : "");
     }
     return 0;
 }

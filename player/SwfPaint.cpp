@@ -12,6 +12,9 @@ namespace {
 
 // The gradient square spans -16384..16384 twips before the gradient matrix applies.
 constexpr double kGradientHalf = 16384.0;
+// Lines up to this wide on the device are stroked in device space (paintLine).
+constexpr double kThinLinePixels = 2.0;
+constexpr double kWidthSlack = 1.0 / 64;
 
 double linearToSrgb(double v) {
     return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
@@ -286,15 +289,24 @@ void paintLine(QPainter& p, const SwfShapeGeometry::Line& line, const SwfCxForm&
     const QBrush brush = l.hasFill ? fillBrush(l.fill, cx, bitmaps) : QBrush(cx.apply(l.color));
     if (brush.style() == Qt::NoBrush)
         return;
-    QPen pen(brush, l.width, Qt::SolidLine, l.cap, l.join);
-    pen.setMiterLimit(l.miterLimit);
-    // Lines never get thinner than one device pixel.
-    const double scale = std::sqrt(std::abs(p.worldTransform().determinant()));
-    if (l.width * scale < 1.0) {
-        pen.setCosmetic(true);
-        pen.setWidthF(1.0);
+    const QTransform world = p.worldTransform();
+    const double deviceWidth = l.width * std::sqrt(std::abs(world.determinant()));
+    if (deviceWidth > kThinLinePixels) {
+        QPen pen(brush, l.width, Qt::SolidLine, l.cap, l.join);
+        pen.setMiterLimit(l.miterLimit);
+        p.strokePath(line.path, pen);
+        return;
     }
-    p.strokePath(line.path, pen);
+    // Thin lines are stroked in device space with an untransformed pen: under a rotation that the file's
+    // fixed-point matrix gives only nearly, Qt strokes a transformed pen on a path a hundred times slower.
+    // Lines never get thinner than one device pixel, and a hair above one pixel is one pixel.
+    QBrush deviceBrush = brush;
+    deviceBrush.setTransform(brush.transform() * world);
+    QPen pen(deviceBrush, deviceWidth < 1.0 + kWidthSlack ? 1.0 : deviceWidth, Qt::SolidLine, l.cap, l.join);
+    pen.setMiterLimit(l.miterLimit);
+    p.setWorldTransform(QTransform());
+    p.strokePath(world.map(line.path), pen);
+    p.setWorldTransform(world);
 }
 
 } // namespace

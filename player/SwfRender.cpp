@@ -26,6 +26,16 @@ constexpr qint64 kReducedBytes = kMaxDecodedPictureBytes / 64;
 constexpr int kMaxItemsPerMask = 256;
 // Lists this long are checked for objects hidden under later ones; shorter ones are drawn as they are.
 constexpr size_t kMinItemsToCull = 1024;
+// Drawing work one frame may take, estimated before each shape is drawn (see drawWork). The rasteriser
+// visits, for every device row an edge crosses, the cells already made in that row: a shape whose rows each
+// cross most of its edges (a star of thousands of points) costs edges x rows x columns and holds a frame for
+// seconds. This much takes about 100 ms; the corpus movies stay far below it, also at 3840 x 2160.
+constexpr qint64 kMaxDrawWorkPerFrame = qint64(64) * 1000 * 1000;
+// The rasteriser's fixed cost of one segment, in the same units.
+constexpr qint64 kSegmentWork = 200;
+// A shape past the budget is drawn at a lower resolution (halved until it fits what is left), then scaled
+// up; one that would need a picture coarser than this many times the device's is left out of the frame.
+constexpr int kMaxReduction = 32;
 
 struct RectHash {
     size_t operator()(const QRect& r) const {
@@ -53,6 +63,22 @@ QRect wholePixels(const QRectF& bounds) {
 bool hasLines(const SwfShapeGeometry& shape) {
     return std::any_of(shape.layers.begin(), shape.layers.end(),
                        [](const SwfShapeGeometry::Layer& layer) { return !layer.lines.empty(); });
+}
+
+// Estimated work of drawing `shape` through `toDevice` into `view`, at `scale` times the device's resolution:
+// its segments, and for the rows they cross, the cells each row may hold (at most one per covered column).
+qint64 drawWork(const SwfShapeGeometry& shape, const QTransform& toDevice, const QRect& view, double scale) {
+    const QRectF visible = toDevice.mapRect(shape.bounds) & QRectF(view);
+    const double rows = std::ceil(visible.height() * scale);
+    const double columns = std::ceil(visible.width() * scale);
+    double crossings = 0;
+    if (rows > 0 && columns > 0) {
+        // Rows an edge crosses: at most its |dx| + |dy| times the larger vertical factor of the transform.
+        const double vertical = std::max(std::abs(toDevice.m12()), std::abs(toDevice.m22())) * scale;
+        crossings = std::min(double(shape.segments) * rows, shape.span * vertical);
+    }
+    const double perRow = rows > 0 ? std::clamp(crossings / rows, 1.0, std::max(1.0, columns)) : 0;
+    return qint64(std::min(1e15, double(shape.segments) * kSegmentWork + crossings * perRow));
 }
 
 struct Item {
@@ -210,6 +236,8 @@ private:
                                   const SwfCxForm& cx);
     std::vector<Item> childrenOf(const Item& item) const;
     void drawItem(const Item& item, const QTransform& transform, const SwfCxForm& cx, int level);
+    void paintShape(const SwfShapeGeometry& shape, const SwfCxForm& cx);
+    void paintReduced(const SwfShapeGeometry& shape, const SwfCxForm& cx, int reduction);
     QPainterPath maskPath(const Item& item, const QTransform& transform, int level);
 
     QPainter& m_painter;
@@ -218,6 +246,7 @@ private:
     SwfFontLookup m_fonts;
     int m_budget = kMaxItemsPerRender;
     int m_maskBudget = 0;
+    qint64 m_workLeft = kMaxDrawWorkPerFrame;
 };
 
 std::vector<Item> SwfRenderer::Pass::childrenOf(const Item& item) const {
@@ -328,10 +357,10 @@ void SwfRenderer::Pass::drawItem(const Item& item, const QTransform& transform, 
     const quint16 id = item.characterId;
     switch (m_movie.kind(id)) {
     case SwfMovie::Kind::Shape:
-        PaintShape(m_painter, *m_movie.shape(id), cx, m_cache);
+        paintShape(*m_movie.shape(id), cx);
         break;
     case SwfMovie::Kind::Morph:
-        PaintShape(m_painter, *m_cache.morph(id, item.ratio), cx, m_cache);
+        paintShape(*m_cache.morph(id, item.ratio), cx);
         break;
     case SwfMovie::Kind::Text:
         PaintStaticText(m_painter, *m_movie.text(id), m_fonts, cx);
@@ -346,6 +375,46 @@ void SwfRenderer::Pass::drawItem(const Item& item, const QTransform& transform, 
     default:
         break;
     }
+}
+
+void SwfRenderer::Pass::paintShape(const SwfShapeGeometry& shape, const SwfCxForm& cx) {
+    const SwfDrawChoice choice =
+        SwfChooseDrawing(shape, m_painter.combinedTransform(), m_painter.viewport(), m_workLeft);
+    m_workLeft -= choice.work;
+    if (choice.reduction == 1)
+        PaintShape(m_painter, shape, cx, m_cache);
+    else if (choice.reduction > 1)
+        paintReduced(shape, cx, choice.reduction);
+}
+
+// Draws the shape into a picture `reduction` times coarser than the device over the device pixels it
+// covers, and that picture scaled up onto them.
+void SwfRenderer::Pass::paintReduced(const SwfShapeGeometry& shape, const SwfCxForm& cx, int reduction) {
+    const QTransform toDevice = m_painter.combinedTransform();
+    const QRect pixels = toDevice.mapRect(shape.bounds).toAlignedRect() & m_painter.viewport();
+    if (pixels.isEmpty())
+        return;
+    QImage picture((pixels.width() + reduction - 1) / reduction,
+                   (pixels.height() + reduction - 1) / reduction, QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull())
+        return;
+    picture.fill(Qt::transparent);
+    {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        p.setWorldTransform(toDevice * QTransform::fromTranslate(-pixels.left(), -pixels.top()) *
+                            QTransform::fromScale(1.0 / reduction, 1.0 / reduction));
+        PaintShape(p, shape, cx, m_cache);
+    }
+    // World transform for device pixels: combined = world * view.
+    const QTransform world = m_painter.worldTransform();
+    const QTransform viewPart = world.inverted() * toDevice;
+    m_painter.setWorldTransform(viewPart.inverted());
+    m_painter.drawImage(
+        QRectF(pixels.left(), pixels.top(), picture.width() * reduction, picture.height() * reduction),
+        picture);
+    m_painter.setWorldTransform(world);
 }
 
 QPainterPath SwfRenderer::Pass::maskPath(const Item& item, const QTransform& transform, int level) {
@@ -389,6 +458,20 @@ QPainterPath SwfRenderer::Pass::maskPath(const Item& item, const QTransform& tra
     default:
         return {};
     }
+}
+
+SwfDrawChoice SwfChooseDrawing(const SwfShapeGeometry& shape, const QTransform& toDevice, const QRect& view,
+                               qint64 workLeft) {
+    for (int reduction = 1; reduction <= kMaxReduction; reduction *= 2) {
+        const qint64 work = drawWork(shape, toDevice, view, 1.0 / reduction);
+        if (work <= workLeft)
+            return {reduction, work};
+    }
+    return {0, 0};
+}
+
+qint64 SwfDrawWorkPerFrame() {
+    return kMaxDrawWorkPerFrame;
 }
 
 SwfRenderer::SwfRenderer(const SwfMovie& movie) : m_movie(movie), m_cache(std::make_unique<Cache>(movie)) {}

@@ -6,9 +6,24 @@
 
 class QPainter;
 
+/// How a shape is drawn within what is left of a frame's drawing-work budget. The work of drawing a shape is
+/// estimated before drawing it, from its segments and the device rows and columns it covers. A shape that
+/// fits what is left is drawn as it is; past that it is drawn into a picture `reduction` (2, 4 .. 32) times
+/// coarser than the device and scaled up, the finest that fits; when none fits it is left out of the frame
+/// (`reduction` 0).
+struct SwfDrawChoice {
+    int reduction = 1;
+    qint64 work = 0; // taken from the budget
+};
+SwfDrawChoice SwfChooseDrawing(const SwfShapeGeometry& shape, const QTransform& toDevice, const QRect& view,
+                               qint64 workLeft);
+/// The drawing-work budget of one frame.
+qint64 SwfDrawWorkPerFrame();
+
 /// Draws a running movie's display lists with QPainter. It keeps what drawing works out for the frames that
 /// follow (decoded bitmaps, their recently tinted copies, morph shapes at the ratio last drawn), so the
-/// parsed movie stays read-only; one renderer per player.
+/// parsed movie stays read-only; one renderer per player. Shapes are drawn within a drawing-work budget per
+/// frame (SwfChooseDrawing).
 class SwfRenderer {
 public:
     explicit SwfRenderer(const SwfMovie& movie);

@@ -409,6 +409,37 @@ SwfShapeData ReadDefineShape(SwfReader& r, int version, SwfBudget* budget) {
     return shape;
 }
 
+namespace {
+
+void measurePath(SwfShapeGeometry& g, const QPainterPath& path) {
+    const int n = path.elementCount();
+    for (int i = 1; i < n; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isMoveTo())
+            continue;
+        const QPainterPath::Element from = path.elementAt(i - 1);
+        g.span += std::abs(e.x - from.x) + std::abs(e.y - from.y);
+        if (e.type != QPainterPath::CurveToDataElement)
+            ++g.segments;
+    }
+    g.bounds = g.bounds.united(path.controlPointRect());
+}
+
+void measureGeometry(SwfShapeGeometry& g) {
+    double widest = 0;
+    for (const SwfShapeGeometry::Layer& layer : g.layers) {
+        for (const SwfShapeGeometry::Fill& fill : layer.fills)
+            measurePath(g, fill.path);
+        for (const SwfShapeGeometry::Line& line : layer.lines) {
+            measurePath(g, line.path);
+            widest = std::max(widest, line.style.width);
+        }
+    }
+    g.bounds.adjust(-widest / 2, -widest / 2, widest / 2, widest / 2);
+}
+
+} // namespace
+
 SwfShapeGeometry BuildShapeGeometry(const SwfShapeData& shape) {
     SwfShapeGeometry g;
     const Qt::FillRule rule = shape.windingRule ? Qt::WindingFill : Qt::OddEvenFill;
@@ -448,6 +479,7 @@ SwfShapeGeometry BuildShapeGeometry(const SwfShapeData& shape) {
             le.lines[line].push_back(e);
     }
     flushLayer(g, shape.styleSets[set], le, rule);
+    measureGeometry(g);
     return g;
 }
 

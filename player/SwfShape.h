@@ -77,6 +77,12 @@ struct SwfShapeGeometry {
     std::vector<Layer> layers;
     /// Everything any fill style covers, with the winding rule: glyph outlines and mask areas.
     QPainterPath outline;
+    /// What estimating the work of drawing starts from, over every fill and line path: their segments, the
+    /// sum of |dx| + |dy| of those segments (curves by their control points) in twips, and the bounds of
+    /// their points widened by the widest line.
+    qint64 segments = 0;
+    double span = 0;
+    QRectF bounds;
 };
 
 /// Fill style arrays for shape tag version 1..4 (3 and 4 carry alpha).

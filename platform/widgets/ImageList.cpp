@@ -1,10 +1,12 @@
 #include "platform/widgets/ImageList.h"
 
+#include <QFile>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHash>
 #include <QMimeDatabase>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace {
 struct SystemIcons {
@@ -17,6 +19,37 @@ SystemIcons& systemIcons() {
     return store;
 }
 
+// The globs of the file-type database that read the whole name (not "*.ext"), from its globs2 files
+// (lines "weight:type:glob[:flags]"). Asking the database for every type's globs would load every type's
+// description: a first listing would wait for that.
+QStringList wholeNameGlobs() {
+    QStringList globs;
+    for (const QString& path :
+         QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("mime/globs2"))) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = file.readAll();
+        for (qsizetype start = 0; start < text.size();) {
+            qsizetype end = text.indexOf('\n', start);
+            if (end < 0)
+                end = text.size();
+            const qsizetype weightEnd = text.indexOf(':', start);
+            const qsizetype typeEnd =
+                weightEnd < 0 || weightEnd > end ? -1 : text.indexOf(':', weightEnd + 1);
+            if (text.at(start) != '#' && typeEnd >= 0 && typeEnd < end - 1 && text.at(typeEnd + 1) != '*') {
+                qsizetype globEnd = text.indexOf(':', typeEnd + 1);
+                if (globEnd < 0 || globEnd > end)
+                    globEnd = end;
+                globs.append(QString::fromUtf8(text.constData() + typeEnd + 1, globEnd - typeEnd - 1));
+            }
+            start = end + 1;
+        }
+    }
+    globs.removeDuplicates();
+    return globs;
+}
+
 // True when a glob that reads the whole name (a "makefile.*", say) may match `fileName`.
 bool wholeNameGlobMatches(const QString& fileName) {
     struct Glob {
@@ -26,19 +59,15 @@ bool wholeNameGlobMatches(const QString& fileName) {
     };
     static const QList<Glob> globs = [] {
         QList<Glob> list;
-        for (const QMimeType& type : QMimeDatabase().allMimeTypes()) {
-            for (const QString& glob : type.globPatterns()) {
-                if (glob.startsWith(QLatin1Char('*')))
-                    continue;
-                qsizetype end = 0, start = glob.size();
-                while (end < glob.size() && !QStringLiteral("*?[").contains(glob.at(end)))
-                    ++end;
-                while (start > end && !QStringLiteral("*?]").contains(glob.at(start - 1)))
-                    --start;
-                list.append({glob.left(end), glob.mid(start),
-                             QRegularExpression(QRegularExpression::wildcardToRegularExpression(glob),
-                                                QRegularExpression::CaseInsensitiveOption)});
-            }
+        for (const QString& glob : wholeNameGlobs()) {
+            qsizetype end = 0, start = glob.size();
+            while (end < glob.size() && !QStringLiteral("*?[").contains(glob.at(end)))
+                ++end;
+            while (start > end && !QStringLiteral("*?]").contains(glob.at(start - 1)))
+                --start;
+            list.append({glob.left(end), glob.mid(start),
+                         QRegularExpression(QRegularExpression::wildcardToRegularExpression(glob),
+                                            QRegularExpression::CaseInsensitiveOption)});
         }
         return list;
     }();

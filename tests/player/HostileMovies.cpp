@@ -5,6 +5,8 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <cmath>
+
 namespace swfw {
 
 namespace {
@@ -128,7 +130,45 @@ QByteArray tallPngsInJpegTags() {
     return m.bytes(Movie::Cws);
 }
 
+QByteArray starOf10kEdges() {
+    return OutlinedStar(10'000);
+}
+
+QByteArray starOf100kEdges() {
+    return OutlinedStar(100'000);
+}
+
 } // namespace
+
+// A filled star of `edges` straight edges with a one-pixel outline, its points alternating between two radii
+// round the middle of a 550 x 400 stage: every row it covers crosses most of its edges. Each frame turns it 7
+// degrees further, as the file's fixed-point matrix gives that rotation.
+QByteArray OutlinedStar(int edges) {
+    constexpr double kOuter = 3800, kInner = 400; // twips
+    Shape s;
+    s.fills = {Fill::solid(QColor(255, 200, 0))};
+    Line outline;
+    outline.width = 20;
+    s.lines = {outline};
+    const double step = 2 * M_PI / edges;
+    s.moveTo(int(kOuter), 0).fill1(1).line(1);
+    for (int i = 1; i <= edges; ++i) {
+        const double radius = i % 2 ? kInner : kOuter;
+        s.lineTo(int(std::lround(radius * std::cos(i * step))),
+                 int(std::lround(radius * std::sin(i * step))));
+    }
+    Movie m(550, 400, 12);
+    const int star = m.defineShape(s);
+    for (int frame = 0; frame < 10; ++frame) {
+        const QTransform turn = QTransform().rotate(7 * frame) * QTransform::fromTranslate(5500, 4000);
+        if (frame == 0)
+            m.place(1, star, turn);
+        else
+            m.move(1, turn);
+        m.showFrame();
+    }
+    return m.bytes(Movie::Cws);
+}
 
 QByteArray FlatLosslessBody(int width, int height, const QColor& color) {
     BitWriter w;
@@ -152,6 +192,8 @@ const std::vector<HostileFixture>& HostileFixtures() {
         {"six 16384 x 4096 bitmaps", hugeLosslessBitmaps, true},
         {"four 4096 x 4096 bitmaps", manyLargePictures, true},
         {"twenty 2628 x 11519 PNGs in JPEG tags", tallPngsInJpegTags, true},
+        {"outlined star of 10,000 edges, turning", starOf10kEdges, true},
+        {"outlined star of 100,000 edges, turning", starOf100kEdges, true},
     };
     return fixtures;
 }

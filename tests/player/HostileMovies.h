@@ -16,6 +16,10 @@ struct HostileFixture {
 
 const std::vector<HostileFixture>& HostileFixtures();
 
+/// A 550 x 400 movie of ten frames: a filled star of `edges` (even) straight edges with a one-pixel outline,
+/// its points alternating between two radii round the middle, turned 7 degrees further each frame.
+QByteArray OutlinedStar(int edges);
+
 /// A colour-mapped DefineBitsLossless body (after the id) of one colour.
 QByteArray FlatLosslessBody(int width, int height, const QColor& color);
 

@@ -1,4 +1,6 @@
 #include "EngineTestUtil.h"
+#include "HostileMovies.h"
+#include "player/SwfRender.h"
 #include "player/SwfText.h"
 
 #include <QBuffer>
@@ -91,6 +93,9 @@ private slots:
     void htmlText();
     void buttons();
     void deviceTransform();
+    void drawingBudget_data();
+    void drawingBudget();
+    void shapePastBudgetStillShows();
 };
 
 void TestSwfRender::edgeModel_data() {
@@ -872,6 +877,50 @@ void TestSwfRender::deviceTransform() {
     QCOMPARE_PIXEL(image, 85, 85, kRed);
     QCOMPARE_PIXEL(image, 95, 35, kWhite);
     QCOMPARE_PIXEL(image, 25, 35, kWhite);
+}
+
+void TestSwfRender::drawingBudget_data() {
+    QTest::addColumn<QByteArray>("movie");
+    QTest::addColumn<qint64>("workLeft");
+    QTest::addColumn<int>("way"); // 1 as it is, 2 a coarser picture, 0 left out
+    const qint64 all = SwfDrawWorkPerFrame();
+    Movie box(550, 400);
+    Shape s;
+    s.fills = {Fill::solid(kRed)};
+    s.lines = {line(20, kBlack)};
+    s.fill1(1).line(1).rect(QRect(0, 0, 11000, 8000));
+    box.place(1, box.defineShape(s)).showFrame();
+    QTest::newRow("ordinary shape over the whole stage") << box.bytes() << all << 1;
+    QTest::newRow("star of 200 edges") << OutlinedStar(200) << all << 1;
+    QTest::newRow("star of 10,000 edges") << OutlinedStar(10'000) << all << 2;
+    QTest::newRow("star of 100,000 edges") << OutlinedStar(100'000) << all << 2;
+    QTest::newRow("star of 100,000 edges, budget nearly spent") << OutlinedStar(100'000) << all / 16 << 0;
+}
+
+void TestSwfRender::drawingBudget() {
+    QFETCH(QByteArray, movie);
+    QFETCH(qint64, workLeft);
+    QFETCH(int, way);
+    QString error;
+    const auto parsed = SwfMovie::parse(movie, &error);
+    QVERIFY2(parsed, qPrintable(error));
+    const SwfShapeGeometry* shape = parsed->shape(1);
+    QVERIFY(shape);
+    // Movie pixels onto a 550 x 400 device, the shape in the middle as the movie places it.
+    const QTransform toDevice = QTransform::fromTranslate(5500, 4000) * QTransform::fromScale(0.05, 0.05);
+    const SwfDrawChoice choice = SwfChooseDrawing(*shape, toDevice, QRect(0, 0, 550, 400), workLeft);
+    QCOMPARE(choice.reduction == 1 ? 1 : choice.reduction > 1 ? 2 : 0, way);
+    QVERIFY(choice.work <= workLeft);
+}
+
+// A star past the budget is drawn coarser, not left out: its middle shows the fill, its rim the outline.
+void TestSwfRender::shapePastBudgetStillShows() {
+    const auto player = SwfPlayer::fromBytes(OutlinedStar(10'000));
+    QVERIFY(player);
+    const QImage frame = renderFrame(*player);
+    QCOMPARE_PIXEL(frame, 275, 200, QColor(255, 200, 0));
+    QCOMPARE_PIXEL(frame, 275 + 100, 200, kBlack);
+    QCOMPARE_PIXEL(frame, 5, 5, kWhite);
 }
 
 QTEST_MAIN(TestSwfRender)
