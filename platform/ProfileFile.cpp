@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cctype>
+
 namespace {
 
 // One parsed line of the file; `start`/`end` delimit its bytes without the line break.
@@ -14,8 +16,9 @@ struct Line {
     qsizetype end = 0;  // end of the line's text
     qsizetype next = 0; // start of the following line
     enum Kind { Other, Section, Key } kind = Other;
-    QString name; // section or key name, trimmed
+    QString name; // section or key name, trimmed (and decoded for an escaped key)
     qsizetype valueStart = 0;
+    bool escaped = false; // a key line "=name=value" with both parts escaped (see plainKey)
 };
 
 struct Parsed {
@@ -23,6 +26,54 @@ struct Parsed {
     QList<Line> lines;
     QByteArray newline = "\n";
 };
+
+bool storable(const QString& text) {
+    return !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'));
+}
+
+// A key whose name or value the plain line "key=value" cannot give back unchanged is written as
+// "=name=value": the name might otherwise read as a section, a comment, a shorter name or another key, and
+// the value would lose its line breaks and outer blanks. The plain form always has a name before its "=",
+// so no file written before holds a line that begins with "=", and every such file reads as it did. In that form '%', '=',
+// control characters and blanks at either end are written as %XX of their UTF-8 bytes.
+QByteArray encode(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    QByteArray out;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const uchar c = uchar(bytes[i]);
+        const bool edge = i == 0 || i == bytes.size() - 1;
+        if (c < 0x20 || c == 0x7f || c == '%' || c == '=' || (c == ' ' && edge))
+            out += '%' + QByteArray::number(c, 16).rightJustified(2, '0').toUpper();
+        else
+            out += char(c);
+    }
+    return out;
+}
+
+QString decode(const QByteArray& field) {
+    const QByteArray text = field.trimmed();
+    const auto hex = [](char c) { return std::isxdigit(uchar(c)) != 0; };
+    QByteArray out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) && hex(text[i + 2])) {
+            out += char(text.mid(i + 1, 2).toInt(nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return QString::fromUtf8(out);
+}
+
+// Whether the plain line "key=value" reads back as exactly this key (see encode).
+bool plainKey(const QString& key) {
+    return !key.isEmpty() && key == key.trimmed() && storable(key) && !key.contains(QLatin1Char('=')) &&
+           !key.startsWith(QLatin1Char('[')) && !key.startsWith(QLatin1Char(';'));
+}
+
+bool plainValue(const QString& value) {
+    return value == value.trimmed() && storable(value);
+}
 
 Parsed parse(const QByteArray& bytes) {
     Parsed p;
@@ -40,7 +91,16 @@ Parsed parse(const QByteArray& bytes) {
             --line.end;
         const QByteArray text = bytes.mid(line.start, line.end - line.start);
         const QByteArray trimmed = text.trimmed();
-        if (trimmed.startsWith('[')) {
+        if (text.startsWith('=')) {
+            // Nothing but this form begins a line with "=": the plain form never did.
+            const qsizetype eq = text.indexOf('=', 1);
+            if (eq > 0) {
+                line.kind = Line::Key;
+                line.escaped = true;
+                line.name = decode(text.mid(1, eq - 1));
+                line.valueStart = line.start + eq + 1;
+            }
+        } else if (trimmed.startsWith('[')) {
             const qsizetype close = trimmed.indexOf(']');
             if (close > 0) {
                 line.kind = Line::Section;
@@ -97,10 +157,6 @@ Parsed load(const QString& path) {
     return parse(bytes);
 }
 
-bool storable(const QString& text) {
-    return !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'));
-}
-
 [[noreturn]] void unableToWrite(const QString& path) {
     throw AppError(QStringLiteral("Unable to write to %1").arg(path));
 }
@@ -130,7 +186,8 @@ bool lookup(const QString& path, const QString& section, const QString& key, QSt
     if (k < 0)
         return false;
     const Line& l = p.lines[k];
-    *value = QString::fromUtf8(p.bytes.mid(l.valueStart, l.end - l.valueStart)).trimmed();
+    const QByteArray field = p.bytes.mid(l.valueStart, l.end - l.valueStart);
+    *value = l.escaped ? decode(field) : QString::fromUtf8(field).trimmed();
     return true;
 }
 
@@ -168,22 +225,26 @@ QStringList ProfileFile::Sections() const {
 }
 
 void ProfileFile::WriteString(const QString& section, const QString& key, const QString& value) {
-    // A line break would split the value into lines of its own and corrupt the file.
-    if (!storable(value) || !storable(key) || !storable(section) || key.contains(QLatin1Char('=')) ||
-        key.trimmed().isEmpty() || section.contains(QLatin1Char(']')))
+    // A line break would split the section name into lines of its own and corrupt the file.
+    if (!storable(section) || section.contains(QLatin1Char(']')))
         unableToWrite(m_path);
     const Parsed p = loadForWrite(m_path);
 
+    const bool plain = plainKey(key) && plainValue(value);
     const QByteArray v = value.toUtf8();
+    const QByteArray keyLine = plain ? key.toUtf8() + '=' + v : '=' + encode(key) + '=' + encode(value);
     QByteArray out = p.bytes;
     const qsizetype s = findSection(p, section);
     if (s < 0) {
         if (!out.isEmpty() && !out.endsWith('\n'))
             out += p.newline;
-        out += '[' + section.toUtf8() + ']' + p.newline + key.toUtf8() + '=' + v + p.newline;
+        out += '[' + section.toUtf8() + ']' + p.newline + keyLine + p.newline;
     } else if (const qsizetype k = findKey(p, s, key); k >= 0) {
         const Line& l = p.lines[k];
-        out.replace(l.valueStart, l.end - l.valueStart, v);
+        if (plain && !l.escaped)
+            out.replace(l.valueStart, l.end - l.valueStart, v); // the key keeps its spelling
+        else
+            out.replace(l.start, l.end - l.start, keyLine);
     } else {
         // After the section's last non-blank line.
         qsizetype last = s;
@@ -192,7 +253,7 @@ void ProfileFile::WriteString(const QString& section, const QString& key, const 
                 !p.bytes.mid(p.lines[i].start, p.lines[i].end - p.lines[i].start).trimmed().isEmpty())
                 last = i;
         const Line& l = p.lines[last];
-        QByteArray insert = key.toUtf8() + '=' + v + p.newline;
+        QByteArray insert = keyLine + p.newline;
         if (l.next == l.end) // last line of the file without a line break
             insert.prepend(p.newline);
         out.insert(l.next, insert);

@@ -23,8 +23,9 @@ public:
     /// Section names in file order.
     QStringList Sections() const;
 
-    /// Raises AppError "Unable to write to <path>" when the write cannot be done. A value with a line
-    /// break cannot be stored on one line and is refused the same way.
+    /// Any key and any value are stored and read back unchanged (line breaks, blanks at either end, "=",
+    /// a leading "[" or ";" included); such a key line is escaped. Raises AppError "Unable to write to
+    /// <path>" when the write cannot be done, or when the section name holds "]" or a line break.
     void WriteString(const QString& section, const QString& key, const QString& value);
     void WriteInteger(const QString& section, const QString& key, int value);
     /// Makes the section (empty) when it is missing. Raises like WriteString.

@@ -18,9 +18,15 @@ QString normalKey(QString key) {
     return key;
 }
 
-// The default value has the empty name; the store needs a key name, so it is kept as "@".
+// The default value has the empty name and is kept as "@", as stores already written hold it. A value
+// really named "@" therefore goes under "=@", and a name that begins with "=" gets one "=" more, so that no
+// two names meet; no store written before holds a name that begins with "=".
 QString storedName(const QString& name) {
-    return name.isEmpty() ? QStringLiteral("@") : name;
+    if (name.isEmpty())
+        return QStringLiteral("@");
+    if (name == QLatin1String("@") || name.startsWith(QLatin1Char('=')))
+        return QLatin1Char('=') + name;
+    return name;
 }
 
 const QString kText = QStringLiteral("sz:");

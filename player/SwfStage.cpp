@@ -201,7 +201,9 @@ void SwfStage::sync(SwfInstance& inst, const SwfDisplayList& list) {
             break; // the objects at the highest depths are left off
         while (it != objects.end() && it->first < depth)
             it = objects.erase(it);
-        auto isSprite = [&] { return m_movie.kind(placed.characterId) == SwfMovie::Kind::Sprite; };
+        // Named by copy: clang before 16 cannot capture a structured binding.
+        const int characterId = placed.characterId;
+        auto isSprite = [&] { return m_movie.kind(characterId) == SwfMovie::Kind::Sprite; };
         if (it != objects.end() && it->first == depth) {
             SwfInstance::Object& object = it->second;
             const bool same =

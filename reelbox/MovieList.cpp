@@ -1,5 +1,6 @@
 #include "reelbox/MovieList.h"
 
+#include "platform/Errors.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemFolders.h"
 #include "platform/widgets/ImageList.h"
@@ -71,7 +72,14 @@ void ScanMovieFolder(const QString& folder) {
         appendMovie(RowPath(name));
     for (const QString& name : std::as_const(exeNames)) {
         const QString path = RowPath(name);
-        if (IsProjectorFile(path))
+        // An entry that cannot be opened (a folder, FIFO, socket, dangling link or link loop, an unreadable
+        // file) is no projector anyone could play: it is left out and the rest of the folder is listed.
+        bool projector = false;
+        try {
+            projector = IsProjectorFile(path);
+        } catch (const AppError&) {
+        }
+        if (projector)
             appendMovie(path);
     }
 }

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cerrno>
 
 TFrmCopyMove* FrmCopyMove = nullptr;
 
@@ -65,30 +66,59 @@ QString FreeNumberedName(const QString& folder, const QString& name) {
     }
 }
 
-bool CopyMovieFile(const QString& source, const QString& target) {
+namespace {
+bool failWith(QString* reason, const QString& text) {
+    if (reason)
+        *reason = text;
+    return false;
+}
+
+// Why a target that ReplacingFile refuses before it writes cannot be replaced.
+QString refusedTargetReason(const QString& target) {
+    const QFileInfo info(target);
+    if (info.isDir())
+        return QStringLiteral("Is a directory");
+    if (info.exists() && !info.isFile())
+        return QStringLiteral("Not a regular file");
+    return qt_error_string(EACCES);
+}
+} // namespace
+
+bool CopyMovieFile(const QString& source, const QString& target, QString* reason) {
     if (IsSameFile(source, target))
-        return false;
+        return failWith(reason, QStringLiteral("Source and destination are the same file"));
     QFile in;
-    if (!OpenRegularFile(in, source, QIODevice::ReadOnly))
-        return false;
+    QString why;
+    if (!OpenRegularFile(in, source, QIODevice::ReadOnly, &why))
+        return failWith(reason, why);
+    if (!MayReplaceFile(target))
+        return failWith(reason, refusedTargetReason(target));
     ReplacingFile out(target);
+    errno = 0;
     if (!out.open())
-        return false;
+        return failWith(reason, errno ? qt_error_string(errno) : refusedTargetReason(target));
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (;;) {
         const qint64 got = in.read(buffer.data(), buffer.size());
         if (got < 0)
-            return false;
+            return failWith(reason, in.errorString());
         if (got == 0)
             break;
         if (out.file().write(buffer.constData(), got) != got)
-            return false;
+            return failWith(reason, out.file().errorString());
     }
-    return out.commit();
+    errno = 0;
+    if (!out.commit()) {
+        const QFileDevice::FileError error = out.file().error();
+        return failWith(reason, error != QFileDevice::NoError ? out.file().errorString()
+                                : errno                       ? qt_error_string(errno)
+                                                              : QStringLiteral("Unknown error"));
+    }
+    return true;
 }
 
 TransferResult TransferFile(const TransferJob& job, const QString& caption, const QString& name,
-                            QWidget* owner) {
+                            QWidget* owner, QString* reason) {
     const QString source = job.sourceFolder + QLatin1Char('/') + caption;
     QString target = job.destination + QLatin1Char('/') + name;
     if (EntryExists(target)) {
@@ -104,16 +134,41 @@ TransferResult TransferFile(const TransferJob& job, const QString& caption, cons
         }
     }
     if (!job.move)
-        return CopyMovieFile(source, target) ? TransferResult::Copied : TransferResult::Failed;
-    if (IsSameFile(source, target))
+        return CopyMovieFile(source, target, reason) ? TransferResult::Copied : TransferResult::Failed;
+    if (IsSameFile(source, target)) {
+        failWith(reason, QStringLiteral("Source and destination are the same file"));
         return TransferResult::Failed;
+    }
     // Within one file system a rename moves the file whole; a link is copied as the movie it leads to.
     if (!EntryExists(target) && !QFileInfo(source).isSymLink() && RenameNoReplace(source, target))
         return TransferResult::Copied;
-    if (!CopyMovieFile(source, target))
+    if (!CopyMovieFile(source, target, reason))
         return TransferResult::Failed;
-    QFile::remove(source);
-    return EntryExists(source) ? TransferResult::SourceKept : TransferResult::Copied;
+    QFile sourceFile(source);
+    if (sourceFile.remove() || !EntryExists(source))
+        return TransferResult::Copied;
+    failWith(reason, sourceFile.errorString());
+    return TransferResult::SourceKept;
+}
+
+QString TransferSummary(const QList<TransferFailure>& failures, bool move) {
+    if (failures.isEmpty())
+        return QStringLiteral("The operation finishes successfully!");
+    // A box cannot show thousands of lines; the first ones tell what went wrong.
+    constexpr qsizetype kShown = 10;
+    QString text = move ? QStringLiteral("These files could not be moved:")
+                        : QStringLiteral("These files could not be copied:");
+    text += QLatin1Char('\n');
+    for (qsizetype i = 0; i < failures.size() && i < kShown; ++i) {
+        const TransferFailure& f = failures[i];
+        text += QLatin1Char('\n') + f.name + QStringLiteral(": ");
+        if (f.result == TransferResult::SourceKept)
+            text += QStringLiteral("copied, but the source was not removed: ");
+        text += f.reason;
+    }
+    if (failures.size() > kShown)
+        text += QStringLiteral("\nand %1 more.").arg(failures.size() - kShown);
+    return text;
 }
 
 TFrmCopyMove::TFrmCopyMove(QWidget* owner) : QDialog(owner) {
@@ -209,9 +264,14 @@ void TFrmCopyMove::BtnOKClick() {
     // A refused name never reaches the file system, however the name box was left.
     if (list->SelCount() == 1 && !IsValidFileName(EdtFileName->text()))
         return;
+    QList<TransferFailure> failures;
     const auto visit = [&](const ListItem& row, const QString& name) {
-        if (TransferFile(job, row.Caption(), name, this) == TransferResult::Copied && job.move)
+        QString reason;
+        const TransferResult result = TransferFile(job, row.Caption(), name, this, &reason);
+        if (result == TransferResult::Copied && job.move)
             list->Delete(row.Index());
+        else if (result == TransferResult::Failed || result == TransferResult::SourceKept)
+            failures.append({row.Caption(), result, reason});
     };
     if (list->SelCount() == 1) {
         visit(list->Selected(), EdtFileName->text());
@@ -224,8 +284,11 @@ void TFrmCopyMove::BtnOKClick() {
             if (!row.IsNull())
                 visit(row, row.Caption());
     }
-    ui().MessageBox(this, QStringLiteral("The operation finishes successfully!"),
-                    QStringLiteral("Congratulations"), MsgStyle::Information);
+    if (failures.isEmpty())
+        ui().MessageBox(this, TransferSummary(failures, job.move), QStringLiteral("Congratulations"),
+                        MsgStyle::Information);
+    else
+        ui().MessageBox(this, TransferSummary(failures, job.move), QStringLiteral("Error"), MsgStyle::Stop);
     accept();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QString>
 
 class QComboBox;
@@ -37,12 +38,23 @@ QString DestinationText(const QString& chosenFolder);
 /// name's extension from its last ".", with the first n = 1, 2... at which nothing exists.
 QString FreeNumberedName(const QString& folder, const QString& name);
 /// Copies `source` to `target`, replacing a file there only once the copy is whole. Copying a file onto
-/// itself (also through a link) fails and changes nothing.
-bool CopyMovieFile(const QString& source, const QString& target);
+/// itself (also through a link) fails and changes nothing. On failure `reason` (when given) says why, in
+/// the system's words where it gives any.
+bool CopyMovieFile(const QString& source, const QString& target, QString* reason = nullptr);
 /// Copies or moves the file `caption` of the job's source folder to `name` in its destination, asking
-/// through the UI seam (owner `owner`) when the policy is "Ask" and the target exists.
+/// through the UI seam (owner `owner`) when the policy is "Ask" and the target exists. For Failed and
+/// SourceKept, `reason` (when given) says why.
 TransferResult TransferFile(const TransferJob& job, const QString& caption, const QString& name,
-                            QWidget* owner);
+                            QWidget* owner, QString* reason = nullptr);
+/// A file that was not copied or moved as asked, and why.
+struct TransferFailure {
+    QString name;
+    TransferResult result;
+    QString reason;
+};
+/// The closing message of a run: "The operation finishes successfully!" when nothing failed, otherwise
+/// the files that failed with their reasons.
+QString TransferSummary(const QList<TransferFailure>& failures, bool move);
 
 /// The copy and move dialog. Its caption ("Copy files" or "Move files") says which it does.
 class TFrmCopyMove : public QDialog {

@@ -237,6 +237,39 @@ private slots:
             QCOMPARE(snapshot(env->root() + "/.qttest/share/velmora"), outside);
     }
 
+    // Any name a screensaver file may have is installed and its flags stored under it, and no name hides
+    // the default screensaver value or another screensaver's flags.
+    void installsOddNames_data() {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"[HD] Aquarium.scr", "a=b.scr", ";x.scr", " lead.scr", "x].scr",
+                                 "[Control Panel\\Desktop]x.scr", "@"})
+            QTest::newRow(name) << QString(name);
+    }
+    void installsOddNames() {
+        QFETCH(QString, name);
+        SetOsVersionForTests({6, 1});
+        Registry reg;
+        QVERIFY(reg.OpenKey(QString::fromUtf16(SaverSettingsKey), true));
+        reg.WriteString("lead.scr", "0000001"); // the settings key comes first in the store
+        QVERIFY(reg.OpenKey("Control Panel\\Desktop", false));
+        reg.WriteString("wallpaper", "/w.bmp");
+        const QString inst =
+            writeInstaller("a.exe", "INSTALLER" + installerTail("SCR", nameField(name.toUtf8()), 0x26));
+        ScriptedUi ui;
+        TFrmInstall form(inst);
+        form.ChkDefaultScreensaver->setChecked(true);
+        form.BtnInstall->click();
+        QCOMPARE(ui.calls.size(), 1);
+        QCOMPARE(ui.calls[0].text, kInstalled);
+        const QString installed = SystemFolder() + "/" + name;
+        QCOMPARE(readAll(installed), QByteArray("SCR"));
+        QCOMPARE(storedValue("Control Panel\\Desktop", "SCRNSAVE.EXE"), installed);
+        QCOMPARE(storedValue("Control Panel\\Desktop", "wallpaper"), QString("/w.bmp"));
+        QCOMPARE(storedValue(QString::fromUtf16(SaverSettingsKey), name), QString("0100110"));
+        QCOMPARE(storedValue(QString::fromUtf16(SaverSettingsKey), "lead.scr"), QString("0000001"));
+        QCOMPARE(storedValue(QString::fromUtf16(SaverSettingsKey), ""), QString());
+    }
+
     // A payload that does not fit its file: an error at start, an empty preview, and Install refuses
     // without touching the screensaver already installed under the carried name.
     void refusesBrokenPayload_data() {

@@ -12,6 +12,19 @@ seeds=$root/tests/fuzz/seeds
 rss_mb=${FUZZ_RSS_MB:-1024}
 timeout=${FUZZ_TIMEOUT:-5}
 
+# libFuzzer comes with clang's runtime libraries; say what to install rather than fail deep in the build.
+need() {
+    echo "run-fuzz.sh: $1. On Debian 12: apt-get install clang libclang-rt-14-dev" >&2
+    exit 1
+}
+command -v clang >/dev/null && command -v clang++ >/dev/null || need "clang and clang++ are not installed"
+probe=$(mktemp -d)
+trap 'rm -rf "$probe"' EXIT
+printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' \
+    >"$probe/probe.cpp"
+clang++ -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe" 2>"$probe/log" ||
+    need "clang cannot link a libFuzzer target with the sanitizers ($(head -n 1 "$probe/log"))"
+
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DVELMORA_FUZZ=ON -DVELMORA_BENCH=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
 cmake --build "$build" --target fuzz_swf fuzz_bitmaps -j4 || exit 1

@@ -18,8 +18,10 @@ private slots:
     void write();
     void firstWriteCreatesFileAndSection();
     void missingFileReadsDefaults();
-    void writeRefusals_data();
-    void writeRefusals();
+    void oddNamesAndValues_data();
+    void oddNamesAndValues();
+    void oldLinesReadAsBefore();
+    void sectionRefusals();
     void failedWriteKeepsOldFile();
     void unwritableFileKeptByteForByte_data();
     void unwritableFileKeptByteForByte();
@@ -160,28 +162,82 @@ void TestProfileFile::missingFileReadsDefaults() {
     QVERIFY(!ini.SectionExists("Info"));
 }
 
-void TestProfileFile::writeRefusals_data() {
+void TestProfileFile::oddNamesAndValues_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
-    QTest::newRow("line break in value") << "Lastpath"
-                                         << "/a\n[Evil]\nx=1";
-    QTest::newRow("carriage return in value") << "Lastpath"
-                                              << "/a\rb";
-    QTest::newRow("equals sign in key") << "a=b"
-                                        << "1";
+    QTest::newRow("section text") << "[HD] Aquarium.scr"
+                                  << "0100110";
+    QTest::newRow("another section's header") << "[Other]x.scr"
+                                              << "1";
+    QTest::newRow("equals sign") << "a=b.scr"
+                                 << "x=y";
+    QTest::newRow("comment mark") << ";x.scr"
+                                  << "1";
+    QTest::newRow("leading blank") << " left"
+                                   << "1";
+    QTest::newRow("trailing blanks") << "left  "
+                                     << "1";
+    QTest::newRow("closing bracket") << "x].scr"
+                                     << "1";
+    QTest::newRow("escape lookalike") << "%3D"
+                                      << "%25%";
     QTest::newRow("empty key") << ""
                                << "1";
+    QTest::newRow("line breaks in value") << "Lastpath"
+                                          << "/a\n[Evil]\nx=1\r";
+    QTest::newRow("blanks around value") << "Lastpath"
+                                         << "  /movies \t";
+    QTest::newRow("line break in key") << "a\n[Evil]"
+                                       << "1";
 }
 
-void TestProfileFile::writeRefusals() {
+// Any key and value come back as written; no key makes, hides or shadows a section or another key, and a
+// second write replaces the first.
+void TestProfileFile::oddNamesAndValues() {
     QFETCH(QString, key);
     QFETCH(QString, value);
+    TestEnvironment env;
+    const QString path = env.root() + "/ZC.reg";
+    QVERIFY(writeAll(path, "[Info]\nleft=1\n[Other]\nx=2\n"));
+    ProfileFile ini(path);
+    ini.WriteString("Info", key, "first");
+    ini.WriteString("Info", key, value);
+    QCOMPARE(ini.ReadString("Info", key), value);
+    QCOMPARE(ini.Sections(), (QStringList{"Info", "Other"}));
+    QCOMPARE(ini.ReadString("Info", "left"), QString("1"));
+    QCOMPARE(ini.ReadString("Other", "x"), QString("2"));
+    QVERIFY(!ini.ValueExists("Other", key));
+    QCOMPARE(readAll(path).count('\n'), 5); // one line added, once
+    // The plain value goes back to a plain line.
+    ini.WriteString("Info", key, "plain");
+    QCOMPARE(ini.ReadString("Info", key), QString("plain"));
+    QCOMPARE(readAll(path).count('\n'), 5);
+}
+
+void TestProfileFile::oldLinesReadAsBefore() {
+    // Lines as the plain form wrote them before keys were escaped: percent signs stay as they are, and
+    // a name written with a bracket or a blank still reads as the section or name it read as.
+    TestEnvironment env;
+    const QString path = env.root() + "/ZC.reg";
+    const QByteArray before = "[Info]\nLastpath=/a%3Db %\n a=1\n[HD] Aquarium.scr=0100110\nx=2\n";
+    QVERIFY(writeAll(path, before));
+    ProfileFile ini(path);
+    QCOMPARE(ini.ReadString("Info", "Lastpath"), QString("/a%3Db %"));
+    QCOMPARE(ini.ReadString("Info", "a"), QString("1"));
+    QCOMPARE(ini.ReadString("HD", "x"), QString("2"));
+    QCOMPARE(ini.Sections(), (QStringList{"Info", "HD"}));
+    ini.WriteString("Info", "Lastpath", "/c");
+    QCOMPARE(readAll(path), QByteArray(before).replace("/a%3Db %", "/c"));
+}
+
+void TestProfileFile::sectionRefusals() {
     TestEnvironment env;
     const QString path = env.root() + "/ZC.reg";
     const QByteArray before = "[Info]\nleft=1\n";
     QVERIFY(writeAll(path, before));
     ProfileFile ini(path);
-    QVERIFY_THROWS_EXCEPTION(AppError, ini.WriteString("Info", key, value));
+    QVERIFY_THROWS_EXCEPTION(AppError, ini.WriteString("A]B", "x", "1"));
+    QVERIFY_THROWS_EXCEPTION(AppError, ini.WriteString("A\n[B", "x", "1"));
     QCOMPARE(readAll(path), before);
 }
 

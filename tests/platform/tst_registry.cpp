@@ -2,6 +2,7 @@
 #include "platform/Registry.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <QTest>
 
 class TestRegistry : public QObject {
@@ -11,6 +12,8 @@ private slots:
     void writeReadCaseInsensitive();
     void defaultValueAndOddTexts_data();
     void defaultValueAndOddTexts();
+    void nameHoldingAKeyHidesNothing();
+    void storeWrittenBeforeReadsAsBefore();
     void rootsAreSeparate();
     void wrongTypeAndClosedKey();
 };
@@ -60,6 +63,22 @@ void TestRegistry::defaultValueAndOddTexts_data() {
                                  << "a\nb\r\nc%0A";
     QTest::newRow("empty") << "empty"
                            << "";
+    QTest::newRow("blanks around") << "padded"
+                                   << "  /usr/share/x.scr ";
+    QTest::newRow("named @") << "@"
+                             << "at";
+    QTest::newRow("named =@") << "=@"
+                              << "equals at";
+    QTest::newRow("section text") << "[HD] Aquarium.scr"
+                                  << "0100110";
+    QTest::newRow("equals sign") << "a=b.scr"
+                                 << "0100110";
+    QTest::newRow("comment mark") << ";x.scr"
+                                  << "0100110";
+    QTest::newRow("leading blank") << " other"
+                                   << "0100110";
+    QTest::newRow("closing bracket") << "x].scr"
+                                     << "0100110";
 }
 
 void TestRegistry::defaultValueAndOddTexts() {
@@ -69,9 +88,42 @@ void TestRegistry::defaultValueAndOddTexts() {
     Registry reg(Registry::Root::ClassesRoot);
     QVERIFY(reg.OpenKey("ShockwaveFlash.ShockwaveFlash\\shell\\open\\command", true));
     reg.WriteString("other", "x");
+    reg.WriteString("", "default");
     reg.WriteString(name, value);
     QCOMPARE(reg.ReadString(name), value);
-    QCOMPARE(reg.ReadString("other"), "x");
+    QCOMPARE(reg.ReadString("other"), name == "other" ? value : "x");
+    QCOMPARE(reg.ReadString(""), name.isEmpty() ? value : "default");
+}
+
+void TestRegistry::nameHoldingAKeyHidesNothing() {
+    TestEnvironment env;
+    Registry reg;
+    QVERIFY(reg.OpenKey("software\\tarn hollow\\ScreenSaver", true));
+    reg.WriteString("[Control Panel\\Desktop]x.scr", "0100110");
+    QVERIFY(reg.OpenKey("Control Panel\\Desktop", false));
+    reg.WriteString("SCRNSAVE.EXE", "/sys/x.scr");
+    QVERIFY(reg.OpenKey("software\\tarn hollow\\ScreenSaver", false));
+    QCOMPARE(reg.ReadString("[Control Panel\\Desktop]x.scr"), QString("0100110"));
+    QVERIFY(!reg.ValueExists("SCRNSAVE.EXE"));
+    QVERIFY(reg.OpenKey("Control Panel\\Desktop", false));
+    QCOMPARE(reg.ReadString("SCRNSAVE.EXE"), QString("/sys/x.scr"));
+    QVERIFY(!reg.KeyExists("Control Panel\\Desktop]x.scr"));
+}
+
+void TestRegistry::storeWrittenBeforeReadsAsBefore() {
+    TestEnvironment env;
+    QVERIFY(QDir().mkpath(Registry::storeFolder()));
+    QVERIFY(
+        writeAll(Registry::storeFolder() + "HKEY_CLASSES_ROOT.reg",
+                 "[.swf]\n@=sz:ShockwaveFlash.ShockwaveFlash\nContent Type=sz:application/x-shockwave-flash\n"
+                 "[ShockwaveFlash.ShockwaveFlash\\shell\\open\\command]\n@=sz:\"/opt/r\" \"%251\"\n"));
+    Registry reg(Registry::Root::ClassesRoot);
+    QVERIFY(reg.OpenKey(".swf", false));
+    QCOMPARE(reg.ReadString(""), QString("ShockwaveFlash.ShockwaveFlash"));
+    QCOMPARE(reg.ReadString("Content Type"), QString("application/x-shockwave-flash"));
+    QVERIFY(!reg.ValueExists("@"));
+    QVERIFY(reg.OpenKey("ShockwaveFlash.ShockwaveFlash\\shell\\open\\command", false));
+    QCOMPARE(reg.ReadString(""), QString("\"/opt/r\" \"%1\""));
 }
 
 void TestRegistry::rootsAreSeparate() {

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -44,6 +45,7 @@ private slots:
     void copyOneUnderTypedName();
     void severalRowsKeepTheirNames();
     void moveRemovesRowsButKeepsFailedOne();
+    void copyReportsWhatFailed();
     void nothingCopiedStillEndsWithMessage_data();
     void nothingCopiedStillEndsWithMessage();
     void ontoItselfChangesNothing_data();
@@ -91,6 +93,13 @@ private:
             f->BtnOK->click();
             return f->result();
         };
+    }
+    // The closing message names every file that failed, with the reason, and nothing else.
+    void expectFailureMessage(const QString& heading, const QStringList& failures) {
+        QVERIFY(seam->last("MessageBox"));
+        QCOMPARE(seam->last("MessageBox")->text, heading + "\n\n" + failures.join("\n"));
+        QCOMPARE(seam->last("MessageBox")->caption, QString("Error"));
+        QCOMPARE(seam->last("MessageBox")->style, 16);
     }
     void expectClosingMessage() {
         QVERIFY(seam->last("MessageBox"));
@@ -265,12 +274,24 @@ void TestFileOps::moveRemovesRowsButKeepsFailedOne() {
     QVERIFY(QDir().mkpath(dst + "/b.swf")); // no file can be written there
     scriptDialog(dst, QString(), "Replace");
     form->MnuEditMoveClick();
-    expectClosingMessage();
+    expectFailureMessage("These files could not be moved:", {"b.swf: Is a directory"});
     QCOMPARE(rows(), (QStringList{"b.swf", "d.swf"}));
     QCOMPARE(names(src), (QStringList{"b.swf", "d.swf"}));
     QCOMPARE(readAll(src + "/b.swf"), QByteArray("B"));
     QCOMPARE(readAll(dst + "/a.swf"), QByteArray("A"));
     QCOMPARE(readAll(dst + "/c.swf"), QByteArray("C"));
+}
+
+void TestFileOps::copyReportsWhatFailed() {
+    addRow("a.swf", "A");
+    addRow("b.swf", "B");
+    const QString gone = dst + "/gone";
+    scriptDialog(gone, QString(), "Replace");
+    form->MnuEditCopyClick();
+    expectFailureMessage("These files could not be copied:",
+                         {"a.swf: No such file or directory", "b.swf: No such file or directory"});
+    QVERIFY(!QFileInfo::exists(gone));
+    QCOMPARE(rows(), (QStringList{"a.swf", "b.swf"}));
 }
 
 void TestFileOps::nothingCopiedStillEndsWithMessage_data() {
@@ -333,7 +354,9 @@ void TestFileOps::ontoItselfChangesNothing() {
     const QString folder = destination == "src" ? src : env->root() + "/" + destination;
     scriptDialog(folder, name, policy);
     form->ShowCopyMove(caption);
-    expectClosingMessage();
+    expectFailureMessage(caption == "Copy files" ? "These files could not be copied:"
+                                                 : "These files could not be moved:",
+                         {"a.swf: Source and destination are the same file"});
     QCOMPARE(readAll(src + "/a.swf"), bytes);
     QCOMPARE(readAll(dst + "/hard.swf"), bytes);
     QCOMPARE(names(src), QStringList{"a.swf"});
@@ -430,11 +453,12 @@ void TestFileOps::renameInPlace() {
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     form->PopRename->trigger();
-    auto* editor = form->lvw->CurrentView()->viewport()->findChild<QLineEdit*>();
+    // The view deletes its editor once the edit ends.
+    QPointer<QLineEdit> editor = form->lvw->CurrentView()->viewport()->findChild<QLineEdit*>();
     QVERIFY(editor);
     editor->setText(typed);
     QTest::keyClick(editor, Qt::Key_Return);
-    QTRY_VERIFY(!editor->isVisible());
+    QTRY_VERIFY(!editor || !editor->isVisible());
     QCOMPARE(row.Caption(), caption);
     QCOMPARE(names(src), files);
     QCOMPARE(readAll(src + "/" + caption), QByteArray("A"));

@@ -22,6 +22,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -68,8 +69,7 @@ private slots:
     void scanListsMoviesThenProjectors();
     void scanDropsTrailingSlash_data();
     void scanDropsTrailingSlash();
-    void unopenableExeEndsTheScan_data();
-    void unopenableExeEndsTheScan();
+    void unopenableExeIsLeftOut();
     void choosingAFolderListsIt();
     void freshFolderInSearchOrder();
     void startListsLastFolder();
@@ -192,29 +192,21 @@ void TestMovieList::scanDropsTrailingSlash() {
     QCOMPARE(RowPath("a.swf"), rowPath);
 }
 
-void TestMovieList::unopenableExeEndsTheScan_data() {
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("folder named like a projector") << "folder";
-    QTest::newRow("FIFO named like a projector") << "fifo";
-}
-
-void TestMovieList::unopenableExeEndsTheScan() {
-    QFETCH(QString, kind);
+void TestMovieList::unopenableExeIsLeftOut() {
     const QString folder = env->newFolder("odd");
-    QVERIFY(makeTree(folder, {{"a.swf", swfw::BoxMovie(1)}}));
-    if (kind == "folder")
-        QVERIFY(QDir().mkdir(folder + "/setup.exe"));
-    else
-        QCOMPARE(::mkfifo(QFile::encodeName(folder + "/setup.exe").constData(), 0600), 0);
+    const QByteArray movie = swfw::BoxMovie(1);
+    QVERIFY(makeTree(folder, {{"a.swf", movie}, {"p.exe", projector(movie)}, {"setup.exe/", {}}}));
+    const auto path = [&](const char* name) { return QFile::encodeName(folder + "/" + name); };
+    QCOMPARE(::mkfifo(path("pipe.exe").constData(), 0600), 0);
+    QCOMPARE(::symlink("gone.exe", path("x.exe").constData()), 0);
+    QCOMPARE(::symlink("loop.exe", path("loop.exe").constData()), 0);
     storeViewStyle("List");
     TForm1 form;
     form.TreeDirectory->SetPath(folder);
-    QCOMPARE(seam->count("ErrorBox"), 1);
-    QVERIFY(seam->last("ErrorBox")->text.contains(folder + "/setup.exe"));
-    QCOMPARE(form.lvw->Count(), 0);
+    QCOMPARE(seam->count("ErrorBox"), 0);
+    QCOMPARE(captions(form.lvw), (QStringList{"a.swf", "p.exe"}));
     QCOMPARE(CurrentFolder, folder);
-    QCOMPARE(form.flash->Movie(), QString(" "));
-    QCOMPARE(form.lvw->GetViewStyle(), ListView::ViewStyle::Report); // no view applied
+    QCOMPARE(form.lvw->GetViewStyle(), ListView::ViewStyle::List);
 }
 
 void TestMovieList::choosingAFolderListsIt() {

@@ -365,6 +365,34 @@ private slots:
         QCOMPARE(ui.calls.size(), 0);
     }
 
+    // The flags are kept under the file's own name whatever it holds: OK stores them once, the next
+    // dialog shows them, and no other screensaver's flags change.
+    void settingsUnderOddNames_data() {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"[HD] Aquarium.scr", "a=b.scr", ";x.scr", " lead.scr", "x].scr",
+                                 "[Control Panel\\Desktop]x.scr"})
+            QTest::newRow(name) << QString(name);
+    }
+    void settingsUnderOddNames() {
+        QFETCH(QString, name);
+        storeFlags("lead.scr", "1111111");
+        const QString store = Registry::storeFolder() + "HKEY_CURRENT_USER.reg";
+        ScriptedUi ui;
+        qsizetype lines = 0;
+        for (int i = 0; i < 2; ++i) {
+            TFrmConfig dialog(env->root() + "/" + name);
+            QCOMPARE(dialog.FlagsFromBoxes(), QString(i == 0 ? "0100110" : "1100110"));
+            dialog.ChkAnyKey->setChecked(true);
+            dialog.BtnOK->click();
+            QCOMPARE(storedFlags(name), QString("1100110"));
+            if (i == 0)
+                lines = readAll(store).count('\n');
+        }
+        QCOMPARE(readAll(store).count('\n'), lines); // stored again in place, not added
+        QCOMPARE(storedFlags("lead.scr"), QString("1111111"));
+        QCOMPARE(ui.calls.size(), 0);
+    }
+
     // Without a mixer the mute box cannot change, and OK stores its tick as it stands.
     void settingsWithoutMixer() {
         mixer->devices = 0;
