@@ -198,6 +198,34 @@ private:
 
 // Paints a row in the colour the list's CustomDrawItem gives it, in place of its selection highlight. In the
 // icon presentations every row takes the cell fitted to the names.
+// The style wraps names at blanks only, so a name without blanks would be cut on its first line.
+QString WithLineBreaks(const QString& text, const QFontMetrics& metrics, int lineWidth) {
+    constexpr QChar kBreak(0x200B);
+    const auto breaksAfter = [](QChar c) { return c == u' ' || c == u'-' || c == u'_'; };
+    QString out;
+    out.reserve(text.size() * 2);
+    for (qsizetype start = 0; start < text.size();) {
+        // A piece runs up to the next place the style or a hyphen lets the line break.
+        qsizetype end = start;
+        while (end < text.size() && !breaksAfter(text.at(end)))
+            ++end;
+        const QString piece = text.mid(start, end - start);
+        const bool tooWide = lineWidth > 0 && metrics.horizontalAdvance(piece) > lineWidth;
+        for (qsizetype i = 0; i < piece.size(); ++i) {
+            out += piece.at(i);
+            if (tooWide && i + 1 < piece.size() && !piece.at(i).isHighSurrogate())
+                out += kBreak;
+        }
+        if (end < text.size()) {
+            out += text.at(end);
+            if (text.at(end) != u' ' && end + 1 < text.size())
+                out += kBreak;
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
 class RowColourDelegate : public QStyledItemDelegate {
 public:
     explicit RowColourDelegate(ListView* view, const QSize* cell = nullptr)
@@ -208,6 +236,13 @@ public:
     }
     QSize naturalSize(const QStyleOptionViewItem& option, const QModelIndex& index) const {
         return QStyledItemDelegate::sizeHint(option, index);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->features & QStyleOptionViewItem::WrapText)
+            option->text = WithLineBreaks(option->text, option->fontMetrics, option->rect.width() - 8);
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -16,6 +16,11 @@ class QMenu;
 class QStackedLayout;
 class QTableView;
 class ListView;
+class QFontMetrics;
+
+/// `text` with breaks that draw nothing where a name may wrap under a large icon: after hyphens and
+/// underscores, and between all the letters of a word wider than `lineWidth`.
+QString WithLineBreaks(const QString& text, const QFontMetrics& metrics, int lineWidth);
 
 /// One row of a ListView. The handle stays with its row while other rows come and go; it turns null when
 /// its row is removed.

@@ -33,6 +33,8 @@ private slots:
     void listViewSelectionSurvivesPresentation();
     void listViewCellsFitNames_data();
     void listViewCellsFitNames();
+    void listViewLineBreaks_data();
+    void listViewLineBreaks();
     void listViewClickSeesNewSelection();
     void listViewPopupOnRightClick();
     void listViewCustomSortCarriesRows();
@@ -230,6 +232,28 @@ void TestWidgets::listViewCellsFitNames() {
     QVERIFY(cell(longName.Index()).width() < 500);
     if (large)
         QVERIFY(cell(0).height() >= view->iconSize().height() + 2 * metrics.lineSpacing());
+}
+
+void TestWidgets::listViewLineBreaks_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("lineWidth");
+    QTest::addColumn<QString>("shown"); // "|" marks a break
+    QTest::newRow("short") << "a.swf" << 200 << "a.swf";
+    QTest::newRow("hyphen and underscore") << "free-hep_x.swf" << 200 << "free-|hep_|x.swf";
+    QTest::newRow("blanks kept") << " my movie.swf " << 200 << " my movie.swf ";
+    QTest::newRow("hyphen last") << "a-" << 200 << "a-";
+    QTest::newRow("too wide after a hyphen") << "ab-cd" << 1 << "a|b-|c|d";
+    QTest::newRow("too wide") << "abcd.swf" << 1 << "a|b|c|d|.|s|w|f";
+    QTest::newRow("pairs kept whole")
+        << QString::fromUtf8("a\U0001F600b") << 1 << QString::fromUtf8("a|\U0001F600|b");
+}
+
+void TestWidgets::listViewLineBreaks() {
+    QFETCH(QString, name);
+    QFETCH(int, lineWidth);
+    QFETCH(QString, shown);
+    const QFontMetrics metrics(QApplication::font());
+    QCOMPARE(WithLineBreaks(name, metrics, lineWidth), QString(shown).replace(u'|', QChar(0x200B)));
 }
 
 void TestWidgets::listViewClickSeesNewSelection() {
