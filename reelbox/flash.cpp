@@ -75,7 +75,7 @@ bool IsSwfFile(const QString& path) {
 
 bool IsProjectorFile(const QString& path) {
     char marker[4];
-    return ReadProbe(path, 12, 8, marker, 4) && GetUInt32LE(marker) == ProjectorMagic;
+    return ReadProbe(path, MinProjectorSize, ProjectorTailSize, marker, 4) && HasProjectorMarker(marker);
 }
 
 bool ExtractSwfFromProjector(const QString& projectorPath, const QString& moviePath) {
@@ -116,12 +116,10 @@ bool MakeProjector(const QString& moviePath, const QString& projectorPath) {
         QFile program(resource);
         if (!program.open(QIODevice::ReadOnly))
             return false;
-        char tail[8];
-        PutUInt32LE(tail, ProjectorMagic);
-        PutUInt32LE(tail + 4, quint32(length));
+        const QByteArray tail = ProjectorTail(length);
         ReplacingFile out(projectorPath);
         if (!out.open() || !CopyRange(program, 0, program.size(), out.file()) ||
-            !CopyRange(movie, 0, length, out.file()) || out.file().write(tail, 8) != 8 ||
+            !CopyRange(movie, 0, length, out.file()) || out.file().write(tail) != tail.size() ||
             !AddExecutePermissions(out.file()))
             return false;
         return out.commit();
