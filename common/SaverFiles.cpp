@@ -12,20 +12,13 @@ bool ExtractMovie(const QString& source, const QString& target) {
         // Extracted onto itself, the screensaver would become its own movie.
         if (!OpenRegularFile(in, source, QIODevice::ReadOnly) || IsSameFile(in, target))
             return false;
-        const qint64 size = in.size();
-        if (size < 5)
-            return false;
-        char buf[4];
-        if (!in.seek(size - 5) || in.read(buf, 4) != 4)
-            return false;
-        const qint64 v = GetUInt32LE(buf);
-        const qint64 start = size - 1 - v;
-        if (v < 4 || start < 0)
+        qint64 offset = 0, length = 0;
+        if (!LocateSaverMovie(in, &offset, &length))
             return false;
         // The movie goes to a new file that replaces the target only when all of it has arrived, so a
         // failed read never touches the target and memory stays bounded whatever the tail claims.
         ReplacingFile out(target);
-        return out.open() && CopyRange(in, start, v - 4, out.file()) && out.commit();
+        return out.open() && CopyRange(in, offset, length, out.file()) && out.commit();
     } catch (...) {
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFileDevice>
+#include <QIODevice>
 
 void PutUInt32LE(char* out, quint32 value) {
     for (int i = 0; i < 4; ++i)
@@ -15,22 +16,105 @@ quint32 GetUInt32LE(const char* in) {
     return v;
 }
 
-bool LocateProjectorMovie(QFileDevice& file, bool requireMarker, qint64* offset, qint64* length) {
+namespace {
+
+QByteArray UInt32Field(quint32 value) {
+    QByteArray field(4, '\0');
+    PutUInt32LE(field.data(), value);
+    return field;
+}
+
+// Reads the last `count` bytes of `file` into `out`; false when it holds fewer or the read fails.
+bool ReadEnd(QIODevice& file, char* out, qint64 count) {
     const qint64 size = file.size();
-    const qint64 tail = requireMarker ? 12 : 8;
-    if (size < tail)
+    return size >= count && file.seek(size - count) && file.read(out, count) == count;
+}
+
+// The part before a tail that starts with V = part length + 4 at `lengthAt`; false when V is below 4 or
+// the part reaches before the start of the file.
+bool PartBefore(qint64 lengthAt, quint32 v, qint64* offset, qint64* length) {
+    const qint64 start = lengthAt + 4 - qint64(v);
+    if (v < 4 || start < 0)
         return false;
-    char buf[8];
-    if (!file.seek(size - 8) || file.read(buf, 8) != 8)
+    *offset = start;
+    *length = qint64(v) - 4;
+    return true;
+}
+
+} // namespace
+
+QByteArray ProjectorTail(qint64 length) {
+    return UInt32Field(ProjectorMagic) + UInt32Field(quint32(length));
+}
+
+bool HasProjectorMarker(const char* tail) {
+    return GetUInt32LE(tail) == ProjectorMagic;
+}
+
+bool LocateProjectorMovie(QIODevice& file, bool requireMarker, qint64* offset, qint64* length) {
+    const qint64 size = file.size();
+    if (size < (requireMarker ? MinProjectorSize : ProjectorTailSize))
         return false;
-    if (requireMarker && GetUInt32LE(buf) != ProjectorMagic)
+    char tail[ProjectorTailSize];
+    if (!ReadEnd(file, tail, ProjectorTailSize))
         return false;
-    const qint64 len = GetUInt32LE(buf + 4);
-    if (size < len + 8)
+    if (requireMarker && !HasProjectorMarker(tail))
         return false;
-    *offset = size - 8 - len;
+    const qint64 len = GetUInt32LE(tail + 4);
+    if (size < len + ProjectorTailSize)
+        return false;
+    *offset = size - ProjectorTailSize - len;
     *length = len;
     return true;
+}
+
+QByteArray SaverTail(qint64 length) {
+    return UInt32Field(quint32(length + 4)) + QByteArray(1, '\0');
+}
+
+bool LocateSaverMovie(QIODevice& file, qint64* offset, qint64* length) {
+    char tail[SaverTailSize];
+    return ReadEnd(file, tail, SaverTailSize) &&
+           PartBefore(file.size() - SaverTailSize, GetUInt32LE(tail), offset, length);
+}
+
+bool FitsInstallerNameField(const QString& name) {
+    const QByteArray bytes = name.toUtf8();
+    return bytes.size() <= InstallerNameField && !bytes.contains('\0');
+}
+
+QByteArray InstallerTail(qint64 length, const QString& name, quint8 flags) {
+    if (!FitsInstallerNameField(name))
+        return {};
+    const QByteArray bytes = name.toUtf8();
+    return UInt32Field(quint32(length + 4)) + QByteArray(InstallerNameField - bytes.size(), '\0') + bytes +
+           QByteArray(1, char(flags));
+}
+
+bool ReadInstallerTail(QIODevice& file, InstallerTailFields* fields) {
+    char tail[InstallerTailSize];
+    if (!ReadEnd(file, tail, InstallerTailSize) ||
+        !PartBefore(file.size() - InstallerTailSize, GetUInt32LE(tail), &fields->scrOffset,
+                    &fields->scrLength))
+        return false;
+    QByteArray name;
+    for (const char c : QByteArrayView(tail + 4, InstallerNameField))
+        if (c != '\0')
+            name += c;
+    fields->name = QString::fromUtf8(name);
+    fields->flags = quint8(tail[InstallerTailSize - 1]);
+    return true;
+}
+
+quint8 FlagStringToByte(const QString& flags) {
+    quint8 b = 0;
+    for (const QChar c : flags)
+        b = quint8((b << 1) | (c != QLatin1Char('0') ? 1 : 0));
+    return b;
+}
+
+QString ByteToFlagString(quint8 b) {
+    return QString::number(b, 2).rightJustified(7, QLatin1Char('0'));
 }
 
 bool CopyRange(QFileDevice& from, qint64 offset, qint64 length, QFileDevice& to) {

@@ -15,8 +15,12 @@ namespace {
 
 // The first mixer device: ALSA's default, which is the sound server's master volume when one runs.
 constexpr const char* kDevice = "default";
+// Indexed by MixerLine.
 constexpr const char* kLineNames[] = {"Master", "Capture", "PCM", "Synth"};
-constexpr quint8 kMicrophone = 1;
+
+bool IsKnownLine(MixerLine line) {
+    return quint8(line) < std::size(kLineNames);
+}
 
 // ALSA prints its own complaints to stderr (no card, no server); the operations report failures their own
 // way.
@@ -106,16 +110,16 @@ public:
         return true;
     }
 
-    bool findLine(quint8 kind) override {
+    bool findLine(MixerLine line) override {
         m_elem = nullptr;
-        if (!m_mixer || kind >= std::size(kLineNames))
+        if (!m_mixer || !IsKnownLine(line))
             return false;
         snd_mixer_selem_id_t* id = nullptr;
         snd_mixer_selem_id_alloca(&id);
-        snd_mixer_selem_id_set_name(id, kLineNames[kind]);
+        snd_mixer_selem_id_set_name(id, kLineNames[quint8(line)]);
         snd_mixer_selem_id_set_index(id, 0);
         m_elem = snd_mixer_find_selem(m_mixer, id);
-        m_capture = kind == kMicrophone;
+        m_capture = line == MixerLine::Microphone;
         return m_elem != nullptr;
     }
 
@@ -207,8 +211,8 @@ MixerBackend& backend() {
 // Open the device, find the line and its control, read or write one detail, close. Silent when there is no
 // device, it does not open or it has no such line; the other failures are reported before the device closes.
 // Returns whether the value was read or written.
-bool transfer(quint8 kind, MixerBackend::Control control, quint32* detail, bool writing) {
-    if (kind >= std::size(kLineNames))
+bool transfer(MixerLine line, MixerBackend::Control control, quint32* detail, bool writing) {
+    if (!IsKnownLine(line))
         return false;
     MixerBackend& mixer = backend();
     if (mixer.deviceCount() < 1)
@@ -216,7 +220,7 @@ bool transfer(quint8 kind, MixerBackend::Control control, quint32* detail, bool 
     if (!mixer.open())
         return false;
     bool done = false;
-    if (mixer.findLine(kind)) {
+    if (mixer.findLine(line)) {
         quint32 value = writing ? *detail : 0;
         if (!mixer.findControl(control))
             ui().ShowMessage("GetLineInfo Error");
@@ -251,26 +255,26 @@ quint16 VolumeFromElement(long value, long min, long max) {
     return quint16(std::min<qint64>((steps * 65536 + range / 2) / range, 0xFFFF));
 }
 
-quint16 GetLineVolume(quint8 kind) {
+quint16 GetLineVolume(MixerLine line) {
     quint32 detail = 0;
-    transfer(kind, MixerBackend::Control::Volume, &detail, false);
+    transfer(line, MixerBackend::Control::Volume, &detail, false);
     return quint16(detail & 0xFFFF);
 }
 
-void SetLineVolume(quint8 kind, quint16 volume) {
+void SetLineVolume(MixerLine line, quint16 volume) {
     quint32 detail = volume;
-    transfer(kind, MixerBackend::Control::Volume, &detail, true);
+    transfer(line, MixerBackend::Control::Volume, &detail, true);
 }
 
-bool GetLineMute(quint8 kind) {
+bool GetLineMute(MixerLine line) {
     quint32 detail = 0;
-    transfer(kind, MixerBackend::Control::Mute, &detail, false);
+    transfer(line, MixerBackend::Control::Mute, &detail, false);
     return detail != 0;
 }
 
-void SetLineMute(quint8 kind, bool mute) {
+void SetLineMute(MixerLine line, bool mute) {
     quint32 detail = mute ? 1 : 0;
-    transfer(kind, MixerBackend::Control::Mute, &detail, true);
+    transfer(line, MixerBackend::Control::Mute, &detail, true);
 }
 
 int MixerDeviceCount() {

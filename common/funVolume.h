@@ -2,16 +2,21 @@
 
 #include <QtGlobal>
 
-/// Line kinds: 0 speakers ("Master"), 1 microphone ("Capture"), 2 wave output ("PCM"), 3 synthesizer
-/// ("Synth").
+/// The mixer lines, by the system mixer's kind numbers, with the ALSA element each stands for.
+enum class MixerLine : quint8 {
+    Speakers = 0,    // "Master"
+    Microphone = 1,  // "Capture"
+    WaveOut = 2,     // "PCM"
+    Synthesizer = 3, // "Synth"
+};
 
 /// Volume of the line (0..65535); 0 when nothing could be read.
-quint16 GetLineVolume(quint8 kind);
+quint16 GetLineVolume(MixerLine line);
 /// Sets every channel of the line to `volume` (0..65535).
-void SetLineVolume(quint8 kind, quint16 volume);
+void SetLineVolume(MixerLine line, quint16 volume);
 /// True when the line is muted; false when nothing could be read.
-bool GetLineMute(quint8 kind);
-void SetLineMute(quint8 kind, bool mute);
+bool GetLineMute(MixerLine line);
+void SetLineMute(MixerLine line, bool mute);
 
 /// Number of mixer devices (sound cards, plus a sound server reached through ALSA's default device); 0: none.
 int MixerDeviceCount();
@@ -34,8 +39,8 @@ public:
     virtual int playbackDeviceCount() = 0;
     /// Opens the first mixer device.
     virtual bool open() = 0;
-    /// Finds the first line of the kind (0..3) on the open device.
-    virtual bool findLine(quint8 kind) = 0;
+    /// Finds the first line of that kind on the open device.
+    virtual bool findLine(MixerLine line) = 0;
     /// Finds the line's volume or mute control.
     virtual bool findControl(Control control) = 0;
     /// The control's value, as one number for all channels: volume 0..65535, mute 1 (muted) / 0.

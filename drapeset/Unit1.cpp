@@ -28,9 +28,6 @@ bool ScreensaverUnpacked = false;
 
 namespace {
 
-// The installer tail from the end: V (4 bytes), the name field, the flags byte.
-constexpr qint64 kTailSize = 4 + InstallerNameField + 1;
-
 const QString kCaption = QStringLiteral("Screensaver installer for Velmora");
 
 struct ResultMessage {
@@ -109,27 +106,15 @@ bool UnpackScreensaver(const QString& path) {
     if (!in.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, in.errorString()));
     const AppError damaged(QStringLiteral("The installer \"%1\" carries no complete screensaver.").arg(path));
-    const qint64 size = in.size();
-    if (size < kTailSize)
+    InstallerTailFields tail;
+    if (!ReadInstallerTail(in, &tail))
         throw damaged;
-    char tail[kTailSize];
-    if (!in.seek(size - kTailSize) || in.read(tail, kTailSize) != kTailSize)
-        throw damaged;
+    SaverFlags = ByteToFlagString(tail.flags);
+    ScreensaverFileName = tail.name;
 
-    SaverFlags = ByteToFlagString(quint8(tail[kTailSize - 1]));
-    QByteArray name;
-    for (int i = 4; i < 4 + InstallerNameField; ++i)
-        if (tail[i] != '\0')
-            name += tail[i];
-    ScreensaverFileName = QString::fromUtf8(name);
-
-    // V counts the screensaver plus its own four bytes; the screensaver ends where V starts.
-    const qint64 v = GetUInt32LE(tail);
-    const qint64 start = size - kTailSize + 4 - v;
-    if (v < 4 || start < 0)
-        throw damaged;
     QFile scr(TempScreensaverFile);
-    if (!scr.open(QIODevice::WriteOnly | QIODevice::Truncate) || !CopyRange(in, start, v - 4, scr))
+    if (!scr.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        !CopyRange(in, tail.scrOffset, tail.scrLength, scr))
         throw AppError(QStringLiteral("Cannot write the screensaver to \"%1\".").arg(TempScreensaverFile));
     scr.close();
 
@@ -137,10 +122,6 @@ bool UnpackScreensaver(const QString& path) {
     ExtractMovie(TempScreensaverFile, TempMovieFile);
     ScreensaverUnpacked = true;
     return true;
-}
-
-QString ByteToFlagString(quint8 b) {
-    return QString::number(b, 2).rightJustified(7, QLatin1Char('0'));
 }
 
 InstallResult InstallScreensaver(bool setAsDefault) {

@@ -25,9 +25,6 @@ extern bool ScreensaverUnpacked;
 /// Returns true; raises AppError when the file cannot be read or its tail does not fit the file.
 bool UnpackScreensaver(const QString& path);
 
-/// The byte in base 2, most significant digit first, padded with "0" to seven characters.
-QString ByteToFlagString(quint8 b);
-
 enum class InstallResult { Installed, CannotCopy, CannotInstall };
 
 /// Copies the unpacked screensaver into the system folder under ScreensaverFileName, makes it the default

@@ -87,6 +87,29 @@ bool OpenRegularFile(QFile& file, const QString& path, QIODevice::OpenMode mode,
     return true;
 }
 
+ProbeRead ReadRegularFileAt(const QString& path, qint64 minSize, qint64 fromEnd, char* out, qint64 count,
+                            QString* reason) {
+    qint64 size = 0;
+    const int fd = OpenRegularDescriptor(path, false, reason, &size);
+    if (fd < 0)
+        return ProbeRead::CannotOpen;
+    const struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (size < minSize)
+        return ProbeRead::TooShort;
+    const qint64 at = fromEnd >= 0 ? size - fromEnd : 0;
+    ssize_t got;
+    do
+        got = ::pread(fd, out, size_t(count), off_t(at));
+    while (got < 0 && errno == EINTR);
+    if (got == count)
+        return ProbeRead::Read;
+    fail(reason, got < 0 ? systemText(errno) : QStringLiteral("Unexpected end of file"));
+    return ProbeRead::CannotRead;
+}
+
 bool ReadRegularFileFacts(const QString& path, RegularFileFacts* facts) {
     const QByteArray name = QFile::encodeName(path);
     // Read from the path itself, nothing opened: a FIFO or device cannot stall it. The access check stands

@@ -20,6 +20,16 @@ bool OpenRegularFile(QFile& file, const QString& path, QIODevice::OpenMode mode,
 /// caller closes it) and the file's size; -1 when refused.
 int OpenRegularDescriptor(const QString& path, bool write, QString* reason = nullptr, qint64* size = nullptr);
 
+/// How ReadRegularFileAt ended.
+enum class ProbeRead { Read, TooShort, CannotOpen, CannotRead };
+
+/// Reads `count` bytes of the regular file at `path`, opened as OpenRegularDescriptor does, in one positioned
+/// read: from the start, or ending `fromEnd` bytes before the end when `fromEnd` >= 0. A file shorter than
+/// `minSize` is not read (TooShort). CannotOpen and CannotRead give the system's text in `reason`, or
+/// "Unexpected end of file" when the file holds fewer bytes than asked for.
+ProbeRead ReadRegularFileAt(const QString& path, qint64 minSize, qint64 fromEnd, char* out, qint64 count,
+                            QString* reason = nullptr);
+
 /// Size and birth time of the regular file at `path`, read from the file system without reading the file
 /// and without blocking. False when `path` names no regular file or one that cannot be opened for reading.
 bool ReadRegularFileFacts(const QString& path, RegularFileFacts* facts);

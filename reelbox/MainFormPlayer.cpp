@@ -55,12 +55,12 @@ void TForm1::initPlayerButtons() {
 
     if (MixerDeviceCount() == 0) {
         SetButtonState(BtnSound, Audible);
-    } else if (GetLineMute(0)) {
+    } else if (GetLineMute(MixerLine::Speakers)) {
         SetButtonState(BtnSound, Muted);
         TrbSound->SetPosition(0);
     } else {
         SetButtonState(BtnSound, Audible);
-        TrbSound->SetPosition(GetLineVolume(0) / 256);
+        TrbSound->SetPosition(GetLineVolume(MixerLine::Speakers) / 256);
     }
 }
 
@@ -195,16 +195,16 @@ void TForm1::BtnBackwardClick() {
 void TForm1::BtnSoundClick() {
     if (BtnSound->Tag == Audible) {
         SetButtonState(BtnSound, Muted);
-        SetLineMute(0, true);
+        SetLineMute(MixerLine::Speakers, true);
     } else if (BtnSound->Tag == Muted) {
         SetButtonState(BtnSound, Audible);
-        SetLineMute(0, false);
+        SetLineMute(MixerLine::Speakers, false);
     }
 }
 
 void TForm1::TrbSoundChange() {
     const int value = qBound(0, TrbSound->Position() * 256, 65535);
-    SetLineVolume(0, quint16(value));
+    SetLineVolume(MixerLine::Speakers, quint16(value));
 }
 
 void TForm1::Panel4Resize() {

@@ -8,10 +8,7 @@
 
 #include <QFile>
 
-#include <cerrno>
 #include <climits>
-#include <cstring>
-#include <unistd.h>
 
 QString LastDownloadFolder;
 QString LastDownloadedMovie;
@@ -26,28 +23,19 @@ QString FileNameOf(const QString& path) {
 // file is shorter; an open or read failure raises with the path and the system's reason.
 bool ReadProbe(const QString& path, qint64 minSize, qint64 fromEnd, char* out, qint64 count) {
     QString reason;
-    qint64 size = 0;
     // Only a regular file is opened: a FIFO or device named like a movie fails at once instead of stalling.
-    const int fd = OpenRegularDescriptor(path, false, &reason, &size);
-    if (fd < 0)
-        throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason));
     // One positioned read of the probe; nothing else of the file is read.
-    const struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    if (size < minSize)
+    switch (ReadRegularFileAt(path, minSize, fromEnd, out, count, &reason)) {
+    case ProbeRead::Read:
+        return true;
+    case ProbeRead::TooShort:
         return false;
-    const qint64 at = fromEnd >= 0 ? size - fromEnd : 0;
-    ssize_t got;
-    do
-        got = ::pread(fd, out, size_t(count), off_t(at));
-    while (got < 0 && errno == EINTR);
-    if (got != count)
-        throw AppError(QStringLiteral("Cannot read file \"%1\". %2")
-                           .arg(path, got < 0 ? QString::fromLocal8Bit(std::strerror(errno))
-                                              : QStringLiteral("Unexpected end of file")));
-    return true;
+    case ProbeRead::CannotOpen:
+        throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason));
+    case ProbeRead::CannotRead:
+        break;
+    }
+    throw AppError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, reason));
 }
 
 } // namespace
@@ -75,7 +63,7 @@ bool IsSwfFile(const QString& path) {
 
 bool IsProjectorFile(const QString& path) {
     char marker[4];
-    return ReadProbe(path, 12, 8, marker, 4) && GetUInt32LE(marker) == ProjectorMagic;
+    return ReadProbe(path, MinProjectorSize, ProjectorTailSize, marker, 4) && HasProjectorMarker(marker);
 }
 
 bool ExtractSwfFromProjector(const QString& projectorPath, const QString& moviePath) {
@@ -116,12 +104,10 @@ bool MakeProjector(const QString& moviePath, const QString& projectorPath) {
         QFile program(resource);
         if (!program.open(QIODevice::ReadOnly))
             return false;
-        char tail[8];
-        PutUInt32LE(tail, ProjectorMagic);
-        PutUInt32LE(tail + 4, quint32(length));
+        const QByteArray tail = ProjectorTail(length);
         ReplacingFile out(projectorPath);
         if (!out.open() || !CopyRange(program, 0, program.size(), out.file()) ||
-            !CopyRange(movie, 0, length, out.file()) || out.file().write(tail, 8) != 8 ||
+            !CopyRange(movie, 0, length, out.file()) || out.file().write(tail) != tail.size() ||
             !AddExecutePermissions(out.file()))
             return false;
         return out.commit();

@@ -116,27 +116,13 @@ bool AppendWithTail(const QString& partPath, const QString& targetPath, const Ta
     return AppendWithTail(partPath, target, tailFor);
 }
 
-QByteArray LengthField(qint64 partSize) {
-    QByteArray field(4, '\0');
-    PutUInt32LE(field.data(), quint32(partSize + 4));
-    return field;
-}
-
-QByteArray SaverTail(qint64 movieSize) {
-    return LengthField(movieSize) + QByteArray(1, '\0');
-}
-
-// The reader takes the non-zero bytes of the fixed-width field as the name: a longer name or one with a
-// zero byte would come back as another name, so it is refused (an empty function).
-TailFor InstallerTail(const QString& scrFileName, const QString& flags) {
-    const QByteArray name = scrFileName.toUtf8();
-    if (name.size() > InstallerNameField || name.contains('\0'))
+// The reader takes the field's non-zero bytes as the name: a name that would come back as another one is
+// refused up front (an empty function).
+TailFor InstallerTailFor(const QString& scrFileName, const QString& flags) {
+    if (!FitsInstallerNameField(scrFileName))
         return {};
     const quint8 packed = FlagStringToByte(flags);
-    return [name, packed](qint64 scrSize) {
-        return LengthField(scrSize) + QByteArray(InstallerNameField - name.size(), '\0') + name +
-               QByteArray(1, char(packed));
-    };
+    return [scrFileName, packed](qint64 scrSize) { return InstallerTail(scrSize, scrFileName, packed); };
 }
 
 template <class Target> bool AppendMovie(const QString& moviePath, Target& scr) {
@@ -151,7 +137,7 @@ template <class Target>
 bool AppendSaver(const QString& scrPath, Target& installer, const QString& scrFileName,
                  const QString& flags) {
     try {
-        const TailFor tail = InstallerTail(scrFileName, flags);
+        const TailFor tail = InstallerTailFor(scrFileName, flags);
         return tail && AppendWithTail(scrPath, installer, tail);
     } catch (...) {
         return false;
@@ -176,11 +162,4 @@ bool AppendSaverToInstaller(const QString& scrPath, const QString& installerPath
 bool AppendSaverToInstaller(const QString& scrPath, QFileDevice& installer, const QString& scrFileName,
                             const QString& flags) {
     return AppendSaver(scrPath, installer, scrFileName, flags);
-}
-
-quint8 FlagStringToByte(const QString& flags) {
-    quint8 b = 0;
-    for (const QChar c : flags)
-        b = quint8((b << 1) | (c != QLatin1Char('0') ? 1 : 0));
-    return b;
 }

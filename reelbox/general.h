@@ -41,5 +41,3 @@ bool WriteExeResource(const QString& type, const QString& name, QFileDevice& out
 bool AppendMovieToSaver(const QString& moviePath, QFileDevice& scr);
 bool AppendSaverToInstaller(const QString& scrPath, QFileDevice& installer, const QString& scrFileName,
                             const QString& flags);
-/// Packs a flag string, first character to the highest bit, any character other than '0' counting as on.
-quint8 FlagStringToByte(const QString& flags);

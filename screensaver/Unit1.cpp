@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr quint8 kSpeakers = 0;
 // How often the keyboard and pointer are taken again: a grab is lost when the window manager unmaps the
 // window, and refused while another program holds one.
 constexpr int kGrabIntervalMs = 500;
@@ -63,7 +62,7 @@ void TFrmMain::FormCreate(const QString& programPath, const QString& programName
         flash->setCursor(Qt::BlankCursor);
     }
     if (SaverFlagOn(SaverFlags, SaverFlag::MuteSound))
-        SetLineMute(kSpeakers, true);
+        SetLineMute(MixerLine::Speakers, true);
     // A damaged tail leaves the temporary file empty: the screen is still covered and the exit rules apply.
     ExtractMovie(programPath, MovieFile);
     flash->SetMovie(MovieFile);
@@ -142,5 +141,5 @@ void TFrmMain::FormClose() {
         window->setMouseGrabEnabled(false);
     }
     if (SaverFlagOn(SaverFlags, SaverFlag::MuteSound))
-        SetLineMute(kSpeakers, false);
+        SetLineMute(MixerLine::Speakers, false);
 }

@@ -5,9 +5,9 @@
 #include <QMap>
 #include <QStringList>
 
-/// A mixer device in memory for tests: lines keyed by kind, each with an optional volume and mute control.
-/// Logs every backend call ("open", "findLine 0", "findControl Mute", "read", "write 65280", "close").
-/// Installs itself as the mixer while it lives.
+/// A mixer device in memory for tests: lines keyed by MixerLine, each with an optional volume and mute
+/// control. Logs every backend call ("open", "findLine 0", "findControl Mute", "read", "write 65280",
+/// "close"). Installs itself as the mixer while it lives.
 class FakeMixer : public MixerBackend {
 public:
     struct Line {
@@ -22,7 +22,7 @@ public:
     bool opens = true;
     bool readFails = false;
     bool writeFails = false;
-    QMap<quint8, Line> lines{{0, Line{}}};
+    QMap<MixerLine, Line> lines{{MixerLine::Speakers, Line{}}};
     QStringList log;
 
     FakeMixer() { setMixerBackendForTests(this); }
@@ -45,9 +45,9 @@ public:
         m_open = opens;
         return opens;
     }
-    bool findLine(quint8 kind) override {
-        log << QStringLiteral("findLine %1").arg(kind);
-        m_line = lines.contains(kind) ? &lines[kind] : nullptr;
+    bool findLine(MixerLine line) override {
+        log << QStringLiteral("findLine %1").arg(quint8(line));
+        m_line = lines.contains(line) ? &lines[line] : nullptr;
         return m_line;
     }
     bool findControl(Control control) override {

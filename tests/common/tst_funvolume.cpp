@@ -224,7 +224,7 @@ void TestFunVolume::steps() {
 
     FakeMixer mixer;
     LoggedUi ui(mixer.log);
-    const quint8 line = quint8(kind);
+    const MixerLine line = MixerLine(kind);
     mixer.lines = {{line, FakeMixer::Line{true, device != "noMute", startVolume, startMute}}};
     mixer.devices = device == "none" ? 0 : 1;
     mixer.opens = device != "closed";
@@ -327,9 +327,9 @@ void TestFunVolume::realVolume() {
     ScriptedUi ui;
     const QString name = object == "sink" ? kSink : kSource;
 
-    SetLineVolume(quint8(kind), quint16(volume));
+    SetLineVolume(MixerLine(kind), quint16(volume));
     QCOMPARE(pactlVolume(object, name), int(volume));
-    QCOMPARE(GetLineVolume(quint8(kind)), quint16(volume));
+    QCOMPARE(GetLineVolume(MixerLine(kind)), quint16(volume));
     QCOMPARE(ui.calls.size(), 0);
 }
 
@@ -350,9 +350,9 @@ void TestFunVolume::realMute() {
     const QString name = object == "sink" ? kSink : kSource;
 
     for (const bool mute : {true, true, false, false}) {
-        SetLineMute(quint8(kind), mute);
+        SetLineMute(MixerLine(kind), mute);
         QCOMPARE(pactlMute(object, name), mute);
-        QCOMPARE(GetLineMute(quint8(kind)), mute);
+        QCOMPARE(GetLineMute(MixerLine(kind)), mute);
     }
     QCOMPARE(ui.calls.size(), 0);
 }
@@ -363,12 +363,12 @@ void TestFunVolume::realReadsOutsideChanges() {
         QSKIP(qPrintable(why));
     ScriptedUi ui;
 
-    SetLineVolume(0, 65280);
+    SetLineVolume(MixerLine::Speakers, 65280);
     pactl({"set-sink-volume", kSink, "30000"});
-    QCOMPARE(GetLineVolume(0), quint16(30000));
-    SetLineMute(0, false);
+    QCOMPARE(GetLineVolume(MixerLine::Speakers), quint16(30000));
+    SetLineMute(MixerLine::Speakers, false);
     pactl({"set-sink-mute", kSink, "1"});
-    QVERIFY(GetLineMute(0));
+    QVERIFY(GetLineMute(MixerLine::Speakers));
     QCOMPARE(ui.calls.size(), 0);
 }
 
@@ -378,9 +378,9 @@ void TestFunVolume::realMissingLines() {
         QSKIP(qPrintable(why));
     ScriptedUi ui;
 
-    SetLineVolume(0, 40000);
-    SetLineMute(0, false);
-    for (const quint8 kind : {quint8(2), quint8(3)}) {
+    SetLineVolume(MixerLine::Speakers, 40000);
+    SetLineMute(MixerLine::Speakers, false);
+    for (const MixerLine kind : {MixerLine::WaveOut, MixerLine::Synthesizer}) {
         SetLineVolume(kind, 0);
         SetLineMute(kind, true);
         QCOMPARE(GetLineVolume(kind), quint16(0));
@@ -407,10 +407,10 @@ void TestFunVolume::realWithoutDevice() {
 
     QCOMPARE(MixerDeviceCount(), 0);
     QCOMPARE(WaveOutDeviceCount(), 0);
-    SetLineVolume(0, 65280);
-    SetLineMute(0, true);
-    QCOMPARE(GetLineVolume(0), quint16(0));
-    QCOMPARE(GetLineMute(0), false);
+    SetLineVolume(MixerLine::Speakers, 65280);
+    SetLineMute(MixerLine::Speakers, true);
+    QCOMPARE(GetLineVolume(MixerLine::Speakers), quint16(0));
+    QCOMPARE(GetLineMute(MixerLine::Speakers), false);
     QCOMPARE(ui.calls.size(), 0);
     if (noServer && m_saved) {
         noServer.reset();

@@ -103,6 +103,19 @@ void TestFileSystem::openRegularFile() {
                 RegularFileFacts facts;
                 if (ReadRegularFileFacts(path(name), &facts) != opened || (opened && facts.size != 7))
                     return 3;
+                // The probe of the first bytes and of the bytes before the end, refused as the open is.
+                char head[4], end[4];
+                QString probeWhy;
+                const ProbeRead expected = opened ? ProbeRead::Read : ProbeRead::CannotOpen;
+                if (ReadRegularFileAt(path(name), 4, -1, head, 4, &probeWhy) != expected ||
+                    probeWhy != reason || ReadRegularFileAt(path(name), 4, 5, end, 4) != expected ||
+                    (opened && (QByteArray(head, 4) != "cont" || QByteArray(end, 4) != "nten")))
+                    return 4;
+                if (opened &&
+                    (ReadRegularFileAt(path(name), 8, -1, head, 4) != ProbeRead::TooShort ||
+                     ReadRegularFileAt(path(name), 4, 2, end, 4, &probeWhy) != ProbeRead::CannotRead ||
+                     probeWhy != "Unexpected end of file"))
+                    return 5;
             }
             return 0;
         },

@@ -1,3 +1,4 @@
+#include "common/Trailers.h"
 #include "reelbox/flash.h"
 #include "reelbox/general.h"
 #include "tests/support/ChildRun.h"

@@ -139,7 +139,7 @@ void TestMainForm::captionsAndHints() {
 }
 
 void TestMainForm::startState() {
-    mixer->lines[0].volume = 0x4000;
+    mixer->lines[MixerLine::Speakers].volume = 0x4000;
     TForm1 form;
     QCOMPARE(Form1, &form);
     QCOMPARE(form.windowTitle(), QString("Velmora"));

@@ -421,7 +421,7 @@ void TestMainFormPlayer::volumeSlider_data() {
 void TestMainFormPlayer::volumeSlider() {
     QFETCH(int, position);
     QFETCH(QString, written);
-    mixer->lines[0].volume = 128 * 256;
+    mixer->lines[MixerLine::Speakers].volume = 128 * 256;
     TForm1& f = load(10);
     mixer->log.clear();
     f.TrbSound->SetPosition(position);
@@ -430,40 +430,40 @@ void TestMainFormPlayer::volumeSlider() {
 }
 
 void TestMainFormPlayer::startVolumeRoundedDown() {
-    mixer->lines[0].volume = 30000;
+    mixer->lines[MixerLine::Speakers].volume = 30000;
     TForm1 f;
     QCOMPARE(f.TrbSound->Position(), 117);
-    QCOMPARE(mixer->lines[0].volume, 117u * 256);
+    QCOMPARE(mixer->lines[MixerLine::Speakers].volume, 117u * 256);
     QCOMPARE(f.BtnSound->Tag, 0);
     QVERIFY(showsPicture(f.BtnSound, "SOUND"));
 }
 
 void TestMainFormPlayer::startMuted() {
-    mixer->lines[0].volume = 30000;
-    mixer->lines[0].mute = 1;
+    mixer->lines[MixerLine::Speakers].volume = 30000;
+    mixer->lines[MixerLine::Speakers].mute = 1;
     TForm1& f = load(10);
     QCOMPARE(f.BtnSound->Tag, 1);
     QVERIFY(showsPicture(f.BtnSound, "MUTESOUND"));
     QCOMPARE(f.TrbSound->Position(), 0);
-    QCOMPARE(mixer->lines[0].volume, 30000u); // not written at start
+    QCOMPARE(mixer->lines[MixerLine::Speakers].volume, 30000u); // not written at start
     QVERIFY(f.TrbSound->isEnabled() && f.BtnSound->isEnabled());
     f.TrbSound->SetPosition(10);
-    QCOMPARE(mixer->lines[0].volume, 2560u);
-    QCOMPARE(mixer->lines[0].mute, 1u);
+    QCOMPARE(mixer->lines[MixerLine::Speakers].volume, 2560u);
+    QCOMPARE(mixer->lines[MixerLine::Speakers].mute, 1u);
 }
 
 void TestMainFormPlayer::muteButton() {
-    mixer->lines[0].volume = 256 * 100;
+    mixer->lines[MixerLine::Speakers].volume = 256 * 100;
     TForm1& f = load(10);
     f.BtnSoundClick();
     QCOMPARE(f.BtnSound->Tag, 1);
     QVERIFY(showsPicture(f.BtnSound, "MUTESOUND"));
-    QCOMPARE(mixer->lines[0].mute, 1u);
+    QCOMPARE(mixer->lines[MixerLine::Speakers].mute, 1u);
     QCOMPARE(f.TrbSound->Position(), 100);
     QVERIFY(f.TrbSound->isEnabled());
     f.BtnSoundClick();
     QCOMPARE(f.BtnSound->Tag, 0);
-    QCOMPARE(mixer->lines[0].mute, 0u);
+    QCOMPARE(mixer->lines[MixerLine::Speakers].mute, 0u);
 
     // A refused change still shows the new state; the mixer reports it in its own box.
     mixer->writeFails = true;
@@ -474,7 +474,7 @@ void TestMainFormPlayer::muteButton() {
 
 void TestMainFormPlayer::noMixerDevice() {
     mixer->devices = 0;
-    mixer->lines[0].mute = 1;
+    mixer->lines[MixerLine::Speakers].mute = 1;
     TForm1& f = load(10);
     QCOMPARE(f.BtnSound->Tag, 0);
     QVERIFY(showsPicture(f.BtnSound, "SOUND"));

@@ -304,19 +304,19 @@ private slots:
         QFETCH(bool, mutedBefore);
         QFETCH(bool, hidden);
         QFETCH(QStringList, writes);
-        mixer->lines[0].mute = mutedBefore ? 1 : 0;
+        mixer->lines[MixerLine::Speakers].mute = mutedBefore ? 1 : 0;
         storeFlags("Saver.scr", flags);
         {
             TFrmMain form(makeScr("Saver.scr", corpusMovie()));
             form.show();
             QCOMPARE(form.cursor().shape() == Qt::BlankCursor, hidden);
             QCOMPARE(form.flash->cursor().shape() == Qt::BlankCursor, hidden);
-            QCOMPARE(mixer->lines[0].mute, writes.isEmpty() ? quint32(mutedBefore) : 1u);
+            QCOMPARE(mixer->lines[MixerLine::Speakers].mute, writes.isEmpty() ? quint32(mutedBefore) : 1u);
             form.close();
             form.close(); // a second request does not unmute again
         }
         QCOMPARE(mixer->log.filter("write"), writes);
-        QCOMPARE(mixer->lines[0].mute, writes.isEmpty() ? quint32(mutedBefore) : 0u);
+        QCOMPARE(mixer->lines[MixerLine::Speakers].mute, writes.isEmpty() ? quint32(mutedBefore) : 0u);
     }
 
     void settingsDialog_data() {
