@@ -2,6 +2,7 @@
 
 #include "platform/AppMessageFilter.h"
 #include "platform/Errors.h"
+#include "platform/FileNames.h"
 #include "platform/UiSeam.h"
 #include "platform/widgets/ImageList.h"
 #include "platform/widgets/ListView.h"
@@ -133,7 +134,7 @@ void TForm1::FormShow() {
     }
 
     const QString moviePath = m_arguments.join(QString());
-    TreeDirectory->SetPath(moviePath.left(moviePath.lastIndexOf(QLatin1Char('/')) + 1));
+    TreeDirectory->SetPath(FolderOf(moviePath));
     flash->SetMovie(moviePath);
     const QString name = firstMatchingName(moviePath);
     for (int i = 0; i < lvw->Count(); ++i) {
