@@ -41,8 +41,7 @@ namespace {
 // The name of the first entry that the path's last part matches as a file-search pattern (* and ?, any
 // letter case), in name order; "" when nothing matches.
 QString firstMatchingName(const QString& path) {
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    const QString pattern = path.mid(slash + 1);
+    const QString pattern = FileNameOf(path);
     if (pattern.isEmpty())
         return QString();
     QString expression;
@@ -56,7 +55,8 @@ QString firstMatchingName(const QString& path) {
     }
     const QRegularExpression matcher(QRegularExpression::anchoredPattern(expression),
                                      QRegularExpression::CaseInsensitiveOption);
-    const QDir folder(slash >= 0 ? path.left(slash + 1) : QStringLiteral("."));
+    const QString folderPart = FolderOf(path);
+    const QDir folder(folderPart.isEmpty() ? QStringLiteral(".") : folderPart);
     const QStringList names = folder.entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QString& name : names)
