@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
         QDir(copies).removeRecursively();
     };
     ConvertOptions options;
-    options.policy = QStringLiteral("Replace");
+    options.policy = OverwritePolicy::Replace;
     const auto batch = [&] {
         for (const QString& path : paths)
             if (ConvertFile(path, options) != ConvertResult::Done)

@@ -4,6 +4,8 @@
 #include "common/Trailers.h"
 #include "platform/AppMessageFilter.h"
 #include "platform/Errors.h"
+#include "platform/FileNames.h"
+#include "platform/ObjectNames.h"
 #include "platform/ProfileFile.h"
 #include "platform/Registry.h"
 #include "platform/SystemFolders.h"
@@ -46,12 +48,6 @@ constexpr ResultMessage kResultMessages[] = {
      "Error"},
 };
 
-QString withoutFinalSlash(QString folder) {
-    if (folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
-    return folder;
-}
-
 QString newTempFile(const QString& folder, const QString& prefix) {
     const QString path = GetTempFileName(folder, prefix);
     if (path.isEmpty())
@@ -88,17 +84,11 @@ void SetDefaultScreensaver(const QString& systemFolder, const QString& installed
         ProfileFile(systemFolder + QStringLiteral("/system.ini"))
             .WriteString(QStringLiteral("boot"), QStringLiteral("SCRNSAVE.EXE"), installed);
 }
-
-template <class W> W* named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 } // namespace
 
 bool UnpackScreensaver(const QString& path) {
     ScreensaverUnpacked = false;
-    const QString folder = withoutFinalSlash(TempFolder());
+    const QString folder = WithoutTrailingSlash(TempFolder());
     TempScreensaverFile = newTempFile(folder, QStringLiteral("scr"));
     TempMovieFile = newTempFile(folder, QStringLiteral("swf"));
 
@@ -129,7 +119,7 @@ InstallResult InstallScreensaver(bool setAsDefault) {
     if (!ScreensaverUnpacked)
         return InstallResult::CannotInstall;
     try {
-        const QString folder = withoutFinalSlash(SystemFolder());
+        const QString folder = WithoutTrailingSlash(SystemFolder());
         const QString installed = folder + QLatin1Char('/') + ScreensaverFileName;
         if (!IsSafeInstallName(ScreensaverFileName) || !CopyReplacing(TempScreensaverFile, installed))
             return InstallResult::CannotCopy;

@@ -1,6 +1,7 @@
 #include "reelbox/CaptureWallpaper.h"
 
 #include "platform/Errors.h"
+#include "platform/FileNames.h"
 #include "platform/FileSystem.h"
 #include "platform/Registry.h"
 #include "platform/SystemFolders.h"
@@ -215,10 +216,7 @@ QImage ScreenPixels(const QRect& area) {
 }
 
 QString WallpaperBitmapPath() {
-    QString folder = SystemFolder();
-    if (folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
-    return folder + QStringLiteral("/VMR Wallpaper.bmp");
+    return WithoutTrailingSlash(SystemFolder()) + QStringLiteral("/VMR Wallpaper.bmp");
 }
 
 void SavePictureFile(const QImage& picture, const QString& path) {

@@ -2,6 +2,7 @@
 
 #include "platform/AppMessageFilter.h"
 #include "platform/Errors.h"
+#include "platform/FileNames.h"
 #include "platform/UiSeam.h"
 #include "platform/widgets/ImageList.h"
 #include "platform/widgets/ListView.h"
@@ -40,8 +41,7 @@ namespace {
 // The name of the first entry that the path's last part matches as a file-search pattern (* and ?, any
 // letter case), in name order; "" when nothing matches.
 QString firstMatchingName(const QString& path) {
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    const QString pattern = path.mid(slash + 1);
+    const QString pattern = FileNameOf(path);
     if (pattern.isEmpty())
         return QString();
     QString expression;
@@ -55,7 +55,8 @@ QString firstMatchingName(const QString& path) {
     }
     const QRegularExpression matcher(QRegularExpression::anchoredPattern(expression),
                                      QRegularExpression::CaseInsensitiveOption);
-    const QDir folder(slash >= 0 ? path.left(slash + 1) : QStringLiteral("."));
+    const QString folderPart = FolderOf(path);
+    const QDir folder(folderPart.isEmpty() ? QStringLiteral(".") : folderPart);
     const QStringList names = folder.entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QString& name : names)
@@ -133,7 +134,7 @@ void TForm1::FormShow() {
     }
 
     const QString moviePath = m_arguments.join(QString());
-    TreeDirectory->SetPath(moviePath.left(moviePath.lastIndexOf(QLatin1Char('/')) + 1));
+    TreeDirectory->SetPath(FolderOf(moviePath));
     flash->SetMovie(moviePath);
     const QString name = firstMatchingName(moviePath);
     for (int i = 0; i < lvw->Count(); ++i) {

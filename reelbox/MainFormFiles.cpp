@@ -1,6 +1,7 @@
 // Copy, move, rename, delete and select all: the Edit menu and the list's popup.
 #include "reelbox/MainForm.h"
 
+#include "platform/FileNames.h"
 #include "platform/FileRename.h"
 #include "platform/UiSeam.h"
 #include "platform/widgets/ListView.h"

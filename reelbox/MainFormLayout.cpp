@@ -1,6 +1,7 @@
 #include "reelbox/MainForm.h"
 
 #include "platform/Errors.h"
+#include "platform/ObjectNames.h"
 #include "platform/widgets/ImageList.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/ListView.h"
@@ -184,11 +185,6 @@ constexpr ToolRow kToolRows[] = {
 // Connects the sender's signal to the window's handler, which runs guarded.
 template <class Sender, class Signal> void on(TForm1* form, Sender* sender, Signal signal, Handler handler) {
     connectGuarded(sender, signal, form, [form, handler](auto&&...) { (form->*handler)(); });
-}
-
-template <class W> W* named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
 }
 } // namespace
 

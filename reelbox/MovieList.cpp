@@ -1,6 +1,7 @@
 #include "reelbox/MovieList.h"
 
 #include "platform/Errors.h"
+#include "platform/FileNames.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemFolders.h"
 #include "platform/widgets/ImageList.h"
@@ -25,10 +26,6 @@ void appendMovie(const QString& path) {
     ++MovieFileCount;
     MovieFiles.resize(MovieFileCount + 1);
     MovieFiles[MovieFileCount] = GetSwfInfo(path);
-}
-
-bool hasExtension(const QString& caption, QLatin1String extension) {
-    return caption.endsWith(extension, Qt::CaseInsensitive);
 }
 
 // The minutes of a "yyyy-mm-dd hh:mm" text as one number read from its fixed places; -1 for any other
@@ -56,7 +53,7 @@ QString columnText(const ListItem& item, int column) {
 
 void ScanMovieFolder(const QString& folder) {
     MovieFileCount = 0;
-    CurrentFolder = folder.endsWith(QLatin1Char('/')) ? folder.chopped(1) : folder;
+    CurrentFolder = WithoutTrailingSlash(folder);
     // One pass over the folder gives both groups, each in the order the system lists them.
     QStringList swfNames, exeNames;
     QDirIterator entries(CurrentFolder.isEmpty() ? QStringLiteral("/") : CurrentFolder,
@@ -64,7 +61,7 @@ void ScanMovieFolder(const QString& folder) {
                          QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (entries.hasNext()) {
         const QString name = entries.nextFileInfo().fileName();
-        (hasExtension(name, QLatin1String(".swf")) ? swfNames : exeNames).append(name);
+        (HasExtension(name, QLatin1StringView(".swf")) ? swfNames : exeNames).append(name);
     }
     SortLikeFileSearch(swfNames);
     SortLikeFileSearch(exeNames);
@@ -109,7 +106,7 @@ QString SizeText(qint32 sizeKB) {
 }
 
 bool IsProjectorCaption(const QString& caption) {
-    return hasExtension(caption, QLatin1String(".exe"));
+    return HasExtension(caption, QLatin1StringView(".exe"));
 }
 
 QString CopyProjectorMovie(const QString& projectorPath, const QString& tempFolder) {
@@ -137,7 +134,7 @@ RowMovie PickRowMovie(const QString& caption) {
 void PaintRowThumbnail(TShockwaveFlash* player, QImage& bitmap, const QString& caption,
                        const QString& tempFolder) {
     const QString path = RowPath(caption);
-    if (hasExtension(caption, QLatin1String(".swf"))) {
+    if (HasExtension(caption, QLatin1StringView(".swf"))) {
         // A folder, FIFO or device named like a movie holds none; opening a FIFO would stall the window.
         RegularFileFacts facts;
         player->SetMovie(ReadRegularFileFacts(path, &facts) ? path : NoMovie);

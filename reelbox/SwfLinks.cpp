@@ -1,5 +1,7 @@
 #include "reelbox/SwfLinks.h"
 
+#include "platform/FileNames.h"
+
 #include <QSet>
 
 namespace {
@@ -30,7 +32,7 @@ QString ParentUrl(const QString& address) {
 }
 
 QString UrlFileName(const QString& address) {
-    return address.mid(address.lastIndexOf(u'/') + 1);
+    return FileNameOf(address);
 }
 
 QString TrimBlanks(const QString& text) {

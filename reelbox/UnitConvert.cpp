@@ -1,6 +1,8 @@
 #include "reelbox/UnitConvert.h"
 
 #include "platform/Errors.h"
+#include "platform/FileNames.h"
+#include "platform/ObjectNames.h"
 #include "platform/UiSeam.h"
 #include "platform/widgets/ListView.h"
 #include "reelbox/flash.h"
@@ -9,7 +11,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,73 +19,34 @@
 TFrmConvert* FrmConvert = nullptr;
 
 namespace {
-
-template <class W> W* named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-int fileNameStart(const QString& path) {
-    return int(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
 const QString kSwfToExe = QStringLiteral("SWF to EXE");
 const QString kExeToSwf = QStringLiteral("EXE to SWF");
-
 } // namespace
 
-QString FileExtension(const QString& path) {
-    const int dot = int(path.lastIndexOf(QLatin1Char('.')));
-    return dot >= fileNameStart(path) ? path.mid(dot) : QString();
-}
-
-QString ChangeFileExtension(const QString& name, const QString& extension) {
-    return name.left(name.size() - FileExtension(name).size()) + extension;
-}
-
 QString OperationForListed(const QString& path) {
-    return FileExtension(path).toUpper() == QLatin1String(".EXE") ? kExeToSwf : kSwfToExe;
+    return HasExtension(path, QLatin1StringView(".exe")) ? kExeToSwf : kSwfToExe;
 }
 
 QString OperationForAdded(const QString& path) {
-    return FileExtension(path).toUpper() == QLatin1String(".SWF") ? kSwfToExe : kExeToSwf;
-}
-
-bool FileOrLinkExists(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
-QString WithoutTrailingSlash(const QString& folder) {
-    return folder.endsWith(QLatin1Char('/')) ? folder.chopped(1) : folder;
-}
-
-QString FirstFreeNumberedName(const QString& folder, const QString& base, const QString& extension) {
-    for (qint64 n = 1;; ++n) {
-        const QString candidate =
-            folder + QLatin1Char('/') + base + QLatin1Char('_') + QString::number(n) + extension;
-        if (!FileOrLinkExists(candidate))
-            return candidate;
-    }
+    return HasExtension(path, QLatin1StringView(".swf")) ? kSwfToExe : kExeToSwf;
 }
 
 QString ConvertFile(const QString& source, const ConvertOptions& options) {
-    const QString folder =
-        WithoutTrailingSlash(options.folder.isEmpty() ? source.left(fileNameStart(source)) : options.folder);
-    const bool toExe = FileExtension(source).toUpper() == QLatin1String(".SWF");
+    const QString folder = WithoutTrailingSlash(options.folder.isEmpty() ? FolderOf(source) : options.folder);
+    const bool toExe = HasExtension(source, QLatin1StringView(".swf"));
     if (!(toExe ? IsSwfFile(source) : IsProjectorFile(source)))
         return ConvertResult::Invalid;
     const QString extension = toExe ? QStringLiteral(".exe") : QStringLiteral(".swf");
-    const QString name = ChangeFileExtension(source.mid(fileNameStart(source)), extension);
+    const QString name = ChangeFileExtension(FileNameOf(source), extension);
     QString output = folder + QLatin1Char('/') + name;
-    if (FileOrLinkExists(output)) {
-        if (options.policy == QLatin1String("Skip"))
+    if (EntryExists(output)) {
+        const OverwriteChoice choice = ChooseOverwrite(options.policy, options.askOverwrite, name);
+        if (choice == OverwriteChoice::Keep)
             return ConvertResult::Skipped;
-        if (options.policy == QLatin1String("Rename"))
-            output = FirstFreeNumberedName(folder, name.chopped(extension.size()), extension);
-        else if (options.policy != QLatin1String("Replace") &&
-                 !(options.askOverwrite && options.askOverwrite(name)))
+        if (choice == OverwriteChoice::Refused)
             return ConvertResult::SkippedByUser;
+        if (choice == OverwriteChoice::Rename)
+            output = FreeNumberedName(folder, name.chopped(extension.size()), extension);
     }
     const bool written = toExe ? MakeProjector(source, output) : ExtractSwfFromProjector(source, output);
     return written ? ConvertResult::Done : ConvertResult::Failed;
@@ -128,8 +90,7 @@ TFrmConvert::TFrmConvert(QWidget* owner)
     Label1 = named(new QLabel(QStringLiteral("Overwrite existing files: "), this), "Label1");
     Label1->setGeometry(18, 392, 150, 24);
     CmbOverwrite = named(new QComboBox(this), "CmbOverwrite");
-    CmbOverwrite->addItems(
-        {QStringLiteral("Ask"), QStringLiteral("Replace"), QStringLiteral("Skip"), QStringLiteral("Rename")});
+    AddOverwritePolicies(CmbOverwrite);
     CmbOverwrite->setGeometry(170, 392, 110, 24);
     BtnConvert = named(new QPushButton(QStringLiteral("Convert"), this), "BtnConvert");
     BtnConvert->setGeometry(372, 390, 84, 26);
@@ -211,15 +172,12 @@ void TFrmConvert::BtnConvertClick() {
         return;
     }
     ConvertOptions options;
-    options.policy = CmbOverwrite->currentText();
+    options.policy = SelectedOverwritePolicy(CmbOverwrite);
     // The root "/" is held as "", which stands for the source's folder: keep it as the root.
     options.folder = ChkAnotherFolder->isChecked() ? WithoutTrailingSlash(EdtPath->text()) : QString();
     if (ChkAnotherFolder->isChecked() && options.folder.isEmpty())
         options.folder = QStringLiteral("/");
-    options.askOverwrite = [this](const QString& name) {
-        return ui().MessageBox(this, QStringLiteral("The output file \"%1\" exists, overwrite it?").arg(name),
-                               QStringLiteral("Overwrite"), MsgStyle::YesNoQuestion) == MsgResult::Yes;
-    };
+    options.askOverwrite = OverwriteQuestionFor(this);
     for (int row = 0; row < lvwFile->Count(); ++row) {
         ListItem item = lvwFile->Item(row);
         item.SetSelected(true);

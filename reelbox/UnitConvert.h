@@ -1,9 +1,9 @@
 #pragma once
 
+#include "reelbox/OverwritePolicy.h"
+
 #include <QDialog>
 #include <QString>
-
-#include <functional>
 
 class ListView;
 class QCheckBox;
@@ -22,28 +22,16 @@ inline const QString Skipped = QStringLiteral("Skipped");
 inline const QString SkippedByUser = QStringLiteral("Skipped by the user");
 } // namespace ConvertResult
 
-/// The extension of the file name in `path`, from its last "." on ("" when it has none).
-QString FileExtension(const QString& path);
-/// `name` with its extension (see FileExtension) replaced by `extension`, or with it appended.
-QString ChangeFileExtension(const QString& name, const QString& extension);
 /// The Operation label of a row: ".EXE" (any case) gives "EXE to SWF", anything else "SWF to EXE".
 QString OperationForListed(const QString& path);
 /// The Operation label of an added file: ".SWF" (any case) gives "SWF to EXE", anything else "EXE to SWF".
 QString OperationForAdded(const QString& path);
-/// True when something is at `path`, a dangling symbolic link included (a writer would write through it).
-bool FileOrLinkExists(const QString& path);
-/// A folder path without its one trailing "/".
-QString WithoutTrailingSlash(const QString& folder);
-/// `folder`/`base`_n`extension` for the first n from 1 at which nothing exists.
-QString FirstFreeNumberedName(const QString& folder, const QString& base, const QString& extension);
-
-/// One conversion: what to do with an existing output ("Ask", "Replace", "Skip" or "Rename"), where the
-/// output goes ("" for the source's own folder), and the question asked for "Ask" (given the output's
-/// file name, true for Yes).
+/// One conversion: what to do with an existing output, where the output goes ("" for the source's own
+/// folder), and the question asked for OverwritePolicy::Ask (none answers No).
 struct ConvertOptions {
-    QString policy = QStringLiteral("Ask");
+    OverwritePolicy policy = OverwritePolicy::Ask;
     QString folder;
-    std::function<bool(const QString& outputName)> askOverwrite;
+    OverwriteQuestion askOverwrite;
 };
 
 /// Converts one source: a ".swf" (any case) into a projector, anything else out of a projector, writing

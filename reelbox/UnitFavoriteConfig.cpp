@@ -1,6 +1,7 @@
 #include "reelbox/UnitFavoriteConfig.h"
 
 #include "platform/Errors.h"
+#include "platform/ObjectNames.h"
 #include "platform/UiSeam.h"
 #include "platform/widgets/ShellTree.h"
 #include "reelbox/ReelboxSettings.h"
@@ -15,11 +16,6 @@ QString NewFavoritePath;
 TFrmFavoriteSetting* FrmFavoriteSetting = nullptr;
 
 namespace {
-template <class W> W* named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 // The message of a settings write that failed; `what` says what could not be saved.
 void showCannotSave(QWidget* owner, const QString& what) {
     ui().MessageBox(

@@ -1,8 +1,10 @@
 #include "reelbox/UnitFrmCopyMove.h"
 
 #include "platform/Errors.h"
+#include "platform/FileNames.h"
 #include "platform/FileRename.h"
 #include "platform/FileSystem.h"
+#include "platform/ObjectNames.h"
 #include "platform/UiSeam.h"
 #include "platform/widgets/ListView.h"
 #include "reelbox/MainForm.h"
@@ -29,44 +31,17 @@ TFrmCopyMove* FrmCopyMove = nullptr;
 const QString TFrmCopyMove::CopyCaption = QStringLiteral("Copy files");
 const QString TFrmCopyMove::MoveCaption = QStringLiteral("Move files");
 
-namespace {
-const QString kAsk = QStringLiteral("Ask");
-const QString kReplace = QStringLiteral("Replace");
-const QString kRename = QStringLiteral("Rename");
-
-template <class W> W* named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-} // namespace
-
-// Anything at the path counts, so that nothing is written through a dangling link.
-bool EntryExists(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
 QString InvalidFileNameMessage() {
     return QStringLiteral("File name should not contain \"*,\\,/,\",|,:,?,<,>\"");
 }
 
-QString DestinationText(const QString& chosenFolder) {
-    return chosenFolder.endsWith(QLatin1Char('/')) ? chosenFolder.chopped(1) : chosenFolder;
-}
-
-QString FreeNumberedName(const QString& folder, const QString& name) {
-    const int firstDot = name.indexOf(QLatin1Char('.'));
-    const QString base = firstDot >= 0 ? name.left(firstDot) : QString();
-    const QString extension = firstDot >= 0 ? name.mid(name.lastIndexOf(QLatin1Char('.'))) : QString();
-    for (qint64 n = 1;; ++n) {
-        const QString candidate =
-            folder + QLatin1Char('/') + base + QLatin1Char('_') + QString::number(n) + extension;
-        if (!EntryExists(candidate))
-            return candidate;
-    }
-}
-
 namespace {
+// The "Rename" target: the name's text before its first "." and its extension from its last ".", numbered.
+QString renamedTarget(const QString& folder, const QString& name) {
+    const qsizetype firstDot = name.indexOf(QLatin1Char('.'));
+    return FreeNumberedName(folder, firstDot >= 0 ? name.left(firstDot) : QString(), FileExtension(name));
+}
+
 bool failWith(QString* reason, const QString& text) {
     if (reason)
         *reason = text;
@@ -118,20 +93,15 @@ bool CopyMovieFile(const QString& source, const QString& target, QString* reason
 }
 
 TransferResult TransferFile(const TransferJob& job, const QString& caption, const QString& name,
-                            QWidget* owner, QString* reason) {
+                            QString* reason) {
     const QString source = job.sourceFolder + QLatin1Char('/') + caption;
     QString target = job.destination + QLatin1Char('/') + name;
     if (EntryExists(target)) {
-        if (job.policy == kAsk) {
-            const QString question = QStringLiteral("The output file \"%1\" exists, overwrite it?").arg(name);
-            if (ui().MessageBox(owner, question, QStringLiteral("Overwrite"), MsgStyle::YesNoQuestion) !=
-                MsgResult::Yes)
-                return TransferResult::NotCopied;
-        } else if (job.policy == kRename) {
-            target = FreeNumberedName(job.destination, name);
-        } else if (job.policy != kReplace) {
+        const OverwriteChoice choice = ChooseOverwrite(job.policy, job.askOverwrite, name);
+        if (choice == OverwriteChoice::Keep || choice == OverwriteChoice::Refused)
             return TransferResult::NotCopied;
-        }
+        if (choice == OverwriteChoice::Rename)
+            target = renamedTarget(job.destination, name);
     }
     if (!job.move)
         return CopyMovieFile(source, target, reason) ? TransferResult::Copied : TransferResult::Failed;
@@ -202,7 +172,7 @@ TFrmCopyMove::TFrmCopyMove(QWidget* owner) : QDialog(owner) {
 
     Label2 = named(new QLabel(QStringLiteral("Overwrite existing files: ")), "Label2");
     CmbOverwrite = named(new QComboBox, "CmbOverwrite");
-    CmbOverwrite->addItems({kAsk, kReplace, QStringLiteral("Skip"), kRename});
+    AddOverwritePolicies(CmbOverwrite);
     auto* policyRow = new QHBoxLayout;
     policyRow->addWidget(Label2);
     policyRow->addWidget(CmbOverwrite);
@@ -240,7 +210,7 @@ void TFrmCopyMove::BtnBrowseClick() {
     const QString folder =
         ui().BrowseForFolder(this, QStringLiteral("Please select the destination directory."));
     if (!folder.isEmpty())
-        EdtDestination->setText(DestinationText(folder));
+        EdtDestination->setText(WithoutTrailingSlash(folder));
 }
 
 void TFrmCopyMove::EdtFileNameExit() {
@@ -259,7 +229,7 @@ void TFrmCopyMove::BtnOKClick() {
         return;
     }
     const TransferJob job{CurrentFolder, destination, windowTitle() == MoveCaption,
-                          CmbOverwrite->currentText()};
+                          SelectedOverwritePolicy(CmbOverwrite), OverwriteQuestionFor(this)};
     ListView* list = Form1->lvw;
     // A refused name never reaches the file system, however the name box was left.
     if (list->SelCount() == 1 && !IsValidFileName(EdtFileName->text()))
@@ -267,7 +237,7 @@ void TFrmCopyMove::BtnOKClick() {
     QList<TransferFailure> failures;
     const auto visit = [&](const ListItem& row, const QString& name) {
         QString reason;
-        const TransferResult result = TransferFile(job, row.Caption(), name, this, &reason);
+        const TransferResult result = TransferFile(job, row.Caption(), name, &reason);
         if (result == TransferResult::Copied && job.move)
             list->Delete(row.Index());
         else if (result == TransferResult::Failed || result == TransferResult::SourceKept)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reelbox/OverwritePolicy.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -19,33 +21,28 @@ enum class TransferResult {
     SourceKept, // a move copied the movie but could not remove its source
 };
 
-/// One run of the copy/move dialog: where the movies come from and go, whether they move, and what to do
-/// with an existing target ("Ask", "Replace", "Rename"; any other text leaves it alone).
+/// One run of the copy/move dialog: where the movies come from and go, whether they move, what to do with
+/// an existing target, and the question asked for OverwritePolicy::Ask (none answers No).
 struct TransferJob {
     QString sourceFolder;
     QString destination;
     bool move = false;
-    QString policy;
+    OverwritePolicy policy = OverwritePolicy::Ask;
+    OverwriteQuestion askOverwrite;
 };
 
-/// True when anything is at `path`, a dangling link included.
-bool EntryExists(const QString& path);
 /// The message that refuses a file name holding one of the characters IsValidFileName refuses.
 QString InvalidFileNameMessage();
-/// The folder path as the copy/move dialog shows it: one trailing "/" removed.
-QString DestinationText(const QString& chosenFolder);
-/// The path for the "Rename" policy: folder + "/" + the name's text before its first "." + "_" + n + the
-/// name's extension from its last ".", with the first n = 1, 2... at which nothing exists.
-QString FreeNumberedName(const QString& folder, const QString& name);
 /// Copies `source` to `target`, replacing a file there only once the copy is whole. Copying a file onto
 /// itself (also through a link) fails and changes nothing. On failure `reason` (when given) says why, in
 /// the system's words where it gives any.
 bool CopyMovieFile(const QString& source, const QString& target, QString* reason = nullptr);
-/// Copies or moves the file `caption` of the job's source folder to `name` in its destination, asking
-/// through the UI seam (owner `owner`) when the policy is "Ask" and the target exists. For Failed and
-/// SourceKept, `reason` (when given) says why.
+/// Copies or moves the file `caption` of the job's source folder to `name` in its destination, asking the
+/// job's question when the policy is Ask and the target exists. An existing target under Rename stays, and
+/// the file goes to folder + "/" + the name's text before its first "." + "_" + n + the name's extension,
+/// for the first free n from 1. For Failed and SourceKept, `reason` (when given) says why.
 TransferResult TransferFile(const TransferJob& job, const QString& caption, const QString& name,
-                            QWidget* owner, QString* reason = nullptr);
+                            QString* reason = nullptr);
 /// A file that was not copied or moved as asked, and why.
 struct TransferFailure {
     QString name;

@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
 #include "platform/HttpClient.h"
+#include "platform/ObjectNames.h"
 #include "platform/SystemFolders.h"
 #include "platform/UiSeam.h"
 #include "platform/widgets/ListView.h"
@@ -101,10 +102,6 @@ TFrmDownload::~TFrmDownload() {
 void TFrmDownload::createComponents() {
     setObjectName(QStringLiteral("FrmDownload"));
     setWindowTitle(QStringLiteral("Download Flash Movies"));
-    auto named = [](auto* widget, const char* name) {
-        widget->setObjectName(QLatin1StringView(name));
-        return widget;
-    };
     auto button = [&](const char* name, const QString& caption) {
         auto* b = named(new QPushButton(caption), name);
         b->setAutoDefault(false); // Enter belongs to the address box

@@ -1,6 +1,8 @@
 #include "reelbox/UnitOpenFile.h"
 
 #include "platform/Errors.h"
+#include "platform/FileNames.h"
+#include "platform/ObjectNames.h"
 #include "platform/SystemFolders.h"
 #include "platform/UiSeam.h"
 #include "player/TShockwaveFlash.h"
@@ -17,20 +19,14 @@ namespace {
 const QString kSwf = QStringLiteral(".SWF");
 const QString kExe = QStringLiteral(".EXE");
 
-template <class W> W* named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 void showError(QWidget* owner, const QString& text) {
     ui().MessageBox(owner, text, QStringLiteral("Error"), MsgStyle::Exclamation);
 }
 } // namespace
 
 QString UpperExtension(const QString& path) {
-    const int nameStart = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char(':'))) + 1;
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    return dot >= nameStart ? path.mid(dot).toUpper() : QString();
+    // In an address a ":" ends the scheme or the host too.
+    return FileExtension(path.mid(path.lastIndexOf(QLatin1Char(':')) + 1)).toUpper();
 }
 
 std::optional<QString> MovieForLocation(const QString& location) {

@@ -4,10 +4,11 @@
 #include "common/Trailers.h"
 #include "common/funVolume.h"
 #include "platform/Errors.h"
+#include "platform/FileNames.h"
 #include "platform/FileSystem.h"
+#include "platform/ObjectNames.h"
 #include "platform/SystemFolders.h"
 #include "platform/UiSeam.h"
-#include "reelbox/UnitConvert.h"
 #include "reelbox/flash.h"
 #include "reelbox/general.h"
 
@@ -23,25 +24,15 @@ TFrmScreensaver* FrmScreensaver = nullptr;
 
 namespace {
 
-template <class W> W* named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 // One file by inode when both exist, otherwise by path.
 bool SameTarget(const QString& a, const QString& b) {
     return IsSameFile(a, b) || QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
 
-QString FileNameOf(const QString& path) {
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
 } // namespace
 
 QString IntermediateSaverPath(const QString& installerPath) {
-    return WithoutTrailingSlash(TempFolder()) + QLatin1Char('/') +
-           ChangeFileExtension(FileNameOf(installerPath), QStringLiteral(".scr"));
+    return TempFolder() + ChangeFileExtension(FileNameOf(installerPath), QStringLiteral(".scr"));
 }
 
 QString SaverJobProblem(const SaverJob& job) {
@@ -172,11 +163,10 @@ void TFrmScreensaver::BtnBrowseClick() {
                                            QStringLiteral("Flash file(*.swf;*.exe)|*.swf;*.exe"));
     if (file.isEmpty())
         return;
-    const QString extension = FileExtension(file).toUpper();
     bool valid = false;
-    if (extension == QLatin1String(".SWF"))
+    if (HasExtension(file, QLatin1StringView(".swf")))
         valid = IsSwfFile(file);
-    else if (extension == QLatin1String(".EXE"))
+    else if (HasExtension(file, QLatin1StringView(".exe")))
         valid = IsProjectorFile(file);
     else
         return;
@@ -198,7 +188,7 @@ void TFrmScreensaver::BtnOKClick() {
     job.installer = !OptionSCR->isChecked();
     job.movie = source;
     // A projector gives up its movie before the save dialog opens; the temporary file stays either way.
-    if (FileExtension(source).toUpper() == QLatin1String(".EXE")) {
+    if (HasExtension(source, QLatin1StringView(".exe"))) {
         job.movie = GetTempFileName(TempFolder(), QStringLiteral("swf"));
         if (job.movie.isEmpty() || !ExtractSwfFromProjector(source, job.movie))
             return;
@@ -216,7 +206,7 @@ void TFrmScreensaver::BtnOKClick() {
         ui().MessageBox(this, problem, QStringLiteral("Error"), MsgStyle::Exclamation);
         return;
     }
-    if (FileOrLinkExists(job.output) &&
+    if (EntryExists(job.output) &&
         ui().MessageBox(this, QStringLiteral("The output file exists, do you want to overwrite it?"),
                         QStringLiteral("Overwrite"), MsgStyle::YesNoQuestion) != MsgResult::Yes)
         return;

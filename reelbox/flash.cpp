@@ -2,6 +2,7 @@
 
 #include "common/Trailers.h"
 #include "platform/Errors.h"
+#include "platform/FileNames.h"
 #include "platform/FileSystem.h"
 #include "platform/Resources.h"
 #include "reelbox/ExeFileResources.h"
@@ -14,10 +15,6 @@ QString LastDownloadFolder;
 QString LastDownloadedMovie;
 
 namespace {
-
-QString FileNameOf(const QString& path) {
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
 
 // Reads the first `count` bytes, or the `count` bytes ending `fromEnd` before the end. False when the
 // file is shorter; an open or read failure raises with the path and the system's reason.

@@ -23,14 +23,6 @@ namespace {
 // window, and refused while another program holds one.
 constexpr int kGrabIntervalMs = 500;
 
-// The temporary folder with its trailing separator removed, as the temporary file is made in it.
-QString tempFolderWithoutSlash() {
-    QString folder = TempFolder();
-    if (folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
-    return folder;
-}
-
 } // namespace
 
 TFrmMain::TFrmMain(const QString& programPath, const QString& programName, QWidget* parent)
@@ -55,7 +47,7 @@ TFrmMain::~TFrmMain() {
 void TFrmMain::FormCreate(const QString& programPath, const QString& programName) {
     qApp->installEventFilter(m_appMessageFilter);
     StartCursorPos = QCursor::pos();
-    MovieFile = GetTempFileName(tempFolderWithoutSlash(), QStringLiteral("scr"));
+    MovieFile = GetTempFileName(TempFolder(), QStringLiteral("scr"));
     SaverFlags = ReadSaverFlags(programName);
     if (SaverFlagOn(SaverFlags, SaverFlag::HideCursor)) {
         setCursor(Qt::BlankCursor);

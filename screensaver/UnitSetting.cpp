@@ -3,6 +3,7 @@
 #include "common/SaverFiles.h"
 #include "common/funVolume.h"
 #include "platform/Errors.h"
+#include "platform/ObjectNames.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -11,13 +12,6 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-template <class W> W* named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-} // namespace
 
 TFrmConfig::TFrmConfig(const QString& programPath, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QLatin1StringView>
+#include <QString>
+
+/// The file name of `path`: what follows its last "/" (the whole text when it has none).
+QString FileNameOf(const QString& path);
+/// The folder part of `path`: up to and with its last "/" ("" when it has none).
+QString FolderOf(const QString& path);
+/// The extension of the file name of `path`, from its last "." on ("" when the name has none).
+QString FileExtension(const QString& path);
+/// True when the extension of `path` (see FileExtension) is `extension`, in any letter case.
+bool HasExtension(const QString& path, QLatin1StringView extension);
+/// `name` with its extension (see FileExtension) replaced by `extension`, or with it appended.
+QString ChangeFileExtension(const QString& name, const QString& extension);
+/// `folder` without one trailing "/" (the root "/" so becomes "").
+QString WithoutTrailingSlash(const QString& folder);
+/// True when anything is at `path`, a dangling symbolic link included: a writer would write through it.
+bool EntryExists(const QString& path);
+/// `folder` + "/" + `base` + "_" + n + `extension` for the first n from 1 at which nothing exists.
+QString FreeNumberedName(const QString& folder, const QString& base, const QString& extension);
