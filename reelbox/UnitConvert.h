@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reelbox/FormGlobal.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -56,7 +58,6 @@ class TFrmConvert : public QDialog {
     Q_OBJECT
 public:
     explicit TFrmConvert(QWidget* owner = nullptr);
-    ~TFrmConvert() override;
 
     QGroupBox* suiGroupBox1;
     ListView* lvwFile;
@@ -85,6 +86,8 @@ public:
 
 private:
     void repaintList();
+
+    FormGlobal<TFrmConvert> m_global;
 };
 
 /// The converter while it is shown.

@@ -171,7 +171,7 @@ QString TransferSummary(const QList<TransferFailure>& failures, bool move) {
     return text;
 }
 
-TFrmCopyMove::TFrmCopyMove(QWidget* owner) : QDialog(owner) {
+TFrmCopyMove::TFrmCopyMove(QWidget* owner) : QDialog(owner), m_global(FrmCopyMove, this) {
     setObjectName(QStringLiteral("FrmCopyMove"));
     setWindowTitle(QStringLiteral("Form2"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);

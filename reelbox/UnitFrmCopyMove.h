@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reelbox/FormGlobal.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -85,6 +87,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    FormGlobal<TFrmCopyMove> m_global;
 };
 
 /// The dialog while it is shown.

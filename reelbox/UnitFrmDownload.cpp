@@ -87,15 +87,9 @@ private:
     TFrmDownload& m_form;
 };
 
-TFrmDownload::TFrmDownload(QWidget* owner) : QDialog(owner) {
-    FrmDownload = this;
+TFrmDownload::TFrmDownload(QWidget* owner) : QDialog(owner), m_global(FrmDownload, this) {
     createComponents();
     guarded([this] { FormCreate(); });
-}
-
-TFrmDownload::~TFrmDownload() {
-    if (FrmDownload == this)
-        FrmDownload = nullptr;
 }
 
 void TFrmDownload::createComponents() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reelbox/FormGlobal.h"
+
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QDialog>
@@ -34,7 +36,6 @@ class TFrmDownload : public QDialog {
     Q_OBJECT
 public:
     explicit TFrmDownload(QWidget* owner);
-    ~TFrmDownload() override;
 
     QLabel* Label1;
     QLineEdit* EdtURL;
@@ -79,6 +80,7 @@ private:
     bool m_transferring = false;
     bool m_closeRequested = false;
     int m_progressShift = 0; // the bar counts bytes >> shift, so that sizes past 2 GiB fit
+    FormGlobal<TFrmDownload> m_global;
 };
 
 /// The dialog while the main window shows it.
