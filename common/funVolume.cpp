@@ -204,10 +204,13 @@ MixerBackend& backend() {
     return g_testBackend ? *g_testBackend : alsa;
 }
 
+enum class Access { Read, Write };
+
 // Open the device, find the line and its control, read or write one detail, close. Silent when there is no
 // device, it does not open or it has no such line; the other failures are reported before the device closes.
 // Returns whether the value was read or written.
-bool transfer(quint8 kind, MixerBackend::Control control, quint32* detail, bool writing) {
+bool transfer(quint8 kind, MixerBackend::Control control, quint32* detail, Access access) {
+    const bool writing = access == Access::Write;
     if (kind >= std::size(kLineNames))
         return false;
     MixerBackend& mixer = backend();
@@ -253,24 +256,24 @@ quint16 VolumeFromElement(long value, long min, long max) {
 
 quint16 GetLineVolume(quint8 kind) {
     quint32 detail = 0;
-    transfer(kind, MixerBackend::Control::Volume, &detail, false);
+    transfer(kind, MixerBackend::Control::Volume, &detail, Access::Read);
     return quint16(detail & 0xFFFF);
 }
 
 void SetLineVolume(quint8 kind, quint16 volume) {
     quint32 detail = volume;
-    transfer(kind, MixerBackend::Control::Volume, &detail, true);
+    transfer(kind, MixerBackend::Control::Volume, &detail, Access::Write);
 }
 
 bool GetLineMute(quint8 kind) {
     quint32 detail = 0;
-    transfer(kind, MixerBackend::Control::Mute, &detail, false);
+    transfer(kind, MixerBackend::Control::Mute, &detail, Access::Read);
     return detail != 0;
 }
 
 void SetLineMute(quint8 kind, bool mute) {
     quint32 detail = mute ? 1 : 0;
-    transfer(kind, MixerBackend::Control::Mute, &detail, true);
+    transfer(kind, MixerBackend::Control::Mute, &detail, Access::Write);
 }
 
 int MixerDeviceCount() {

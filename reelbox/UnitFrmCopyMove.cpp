@@ -7,6 +7,7 @@
 #include "platform/widgets/ListView.h"
 #include "reelbox/MainForm.h"
 #include "reelbox/MovieList.h"
+#include "reelbox/UnitConvert.h"
 #include "reelbox/general.h"
 
 #include <QComboBox>
@@ -48,10 +49,6 @@ bool EntryExists(const QString& path) {
 
 QString InvalidFileNameMessage() {
     return QStringLiteral("File name should not contain \"*,\\,/,\",|,:,?,<,>\"");
-}
-
-QString DestinationText(const QString& chosenFolder) {
-    return chosenFolder.endsWith(QLatin1Char('/')) ? chosenFolder.chopped(1) : chosenFolder;
 }
 
 QString FreeNumberedName(const QString& folder, const QString& name) {
@@ -240,7 +237,7 @@ void TFrmCopyMove::BtnBrowseClick() {
     const QString folder =
         ui().BrowseForFolder(this, QStringLiteral("Please select the destination directory."));
     if (!folder.isEmpty())
-        EdtDestination->setText(DestinationText(folder));
+        EdtDestination->setText(WithoutTrailingSlash(folder));
 }
 
 void TFrmCopyMove::EdtFileNameExit() {

@@ -34,8 +34,6 @@ struct TransferJob {
 bool EntryExists(const QString& path);
 /// The message that refuses a file name holding one of the characters IsValidFileName refuses.
 QString InvalidFileNameMessage();
-/// The folder path as the copy/move dialog shows it: one trailing "/" removed.
-QString DestinationText(const QString& chosenFolder);
 /// The path for the "Rename" policy: folder + "/" + the name's text before its first "." + "_" + n + the
 /// name's extension from its last ".", with the first n = 1, 2... at which nothing exists.
 QString FreeNumberedName(const QString& folder, const QString& name);

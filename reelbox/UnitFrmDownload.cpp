@@ -43,7 +43,7 @@ QString RowResult(bool arrived, QString failure) {
 }
 } // namespace
 
-QString SaveFileName(const QString& caption) {
+QString DownloadedFileName(const QString& caption) {
     const QString name = caption.mid(caption.lastIndexOf(u'/') + 1);
     if (name.isEmpty() || name == u"." || name == u"..")
         throw AppError(QStringLiteral("Cannot create file \"%1\": not a file name.").arg(caption));
@@ -291,7 +291,7 @@ void TFrmDownload::BtnDownloadClick() {
             Lvw->repaint();
             Lvw->setFocus();
             const QString url = row.SubItems().value(0);
-            const QString name = SaveFileName(row.Caption());
+            const QString name = DownloadedFileName(row.Caption());
             QString failure;
             bool arrived = false;
             try {

@@ -29,7 +29,7 @@ constexpr qint64 MaxPageBytes = qint64(64) << 20;
 /// transfer was aborted.
 bool DownloadMovie(HttpClient& http, const QString& url, const QString& path, QString* failure = nullptr);
 /// The name a row's movie is saved under in its folder; raises AppError for a name that would leave it.
-QString SaveFileName(const QString& caption);
+QString DownloadedFileName(const QString& caption);
 
 /// The Download dialog: fetches a web page, lists the movies it links to, and downloads the checked ones.
 class TFrmDownload : public QDialog {
