@@ -208,10 +208,13 @@ MixerBackend& backend() {
     return g_testBackend ? *g_testBackend : alsa;
 }
 
+enum class Access { Read, Write };
+
 // Open the device, find the line and its control, read or write one detail, close. Silent when there is no
 // device, it does not open or it has no such line; the other failures are reported before the device closes.
 // Returns whether the value was read or written.
-bool transfer(MixerLine line, MixerBackend::Control control, quint32* detail, bool writing) {
+bool transfer(MixerLine line, MixerBackend::Control control, quint32* detail, Access access) {
+    const bool writing = access == Access::Write;
     if (!IsKnownLine(line))
         return false;
     MixerBackend& mixer = backend();
@@ -257,24 +260,24 @@ quint16 VolumeFromElement(long value, long min, long max) {
 
 quint16 GetLineVolume(MixerLine line) {
     quint32 detail = 0;
-    transfer(line, MixerBackend::Control::Volume, &detail, false);
+    transfer(line, MixerBackend::Control::Volume, &detail, Access::Read);
     return quint16(detail & 0xFFFF);
 }
 
 void SetLineVolume(MixerLine line, quint16 volume) {
     quint32 detail = volume;
-    transfer(line, MixerBackend::Control::Volume, &detail, true);
+    transfer(line, MixerBackend::Control::Volume, &detail, Access::Write);
 }
 
 bool GetLineMute(MixerLine line) {
     quint32 detail = 0;
-    transfer(line, MixerBackend::Control::Mute, &detail, false);
+    transfer(line, MixerBackend::Control::Mute, &detail, Access::Read);
     return detail != 0;
 }
 
 void SetLineMute(MixerLine line, bool mute) {
     quint32 detail = mute ? 1 : 0;
-    transfer(line, MixerBackend::Control::Mute, &detail, true);
+    transfer(line, MixerBackend::Control::Mute, &detail, Access::Write);
 }
 
 int MixerDeviceCount() {

@@ -67,9 +67,8 @@ QString firstMatchingName(const QString& path) {
 } // namespace
 
 TForm1::TForm1(const QStringList& arguments, QWidget* parent)
-    : QMainWindow(parent), m_arguments(arguments), m_appMessageFilter(new AppMessageFilter<TForm1>(this)) {
-    // Like the class library, the global names the window while its creation handler runs.
-    Form1 = this;
+    : QMainWindow(parent), m_arguments(arguments), m_appMessageFilter(new AppMessageFilter<TForm1>(this)),
+      m_global(Form1, this) {
     initButtonPictures();
     createComponents();
     createMenus();
@@ -84,8 +83,6 @@ TForm1::~TForm1() {
     FormDestroy();
     // Filters of a destroyed window must not stay installed on the application.
     qApp->removeEventFilter(m_appMessageFilter);
-    if (Form1 == this)
-        Form1 = nullptr;
 }
 
 void TForm1::FormCreate() {

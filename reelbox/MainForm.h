@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reelbox/FormGlobal.h"
+
 #include <QMainWindow>
 #include <QStringList>
 
@@ -381,6 +383,8 @@ private:
     QObject* m_appMessageFilter;
     bool m_shown = false;
     bool m_resizePending = false;
+    // Like the class library, the global names the window while its creation handler runs.
+    FormGlobal<TForm1> m_global;
 };
 
 enum class FrameStep { Backward, Forward };

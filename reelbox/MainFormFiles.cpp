@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScopeGuard>
 
 #include <memory>
 
@@ -29,8 +28,6 @@ void TForm1::ShowCopyMove(const QString& caption) {
     if (lvw->SelCount() == 0)
         return;
     const std::unique_ptr<TFrmCopyMove> dialog(new TFrmCopyMove(this));
-    FrmCopyMove = dialog.get();
-    const auto forget = qScopeGuard([] { FrmCopyMove = nullptr; });
     dialog->setWindowTitle(caption);
     dialog->EdtSource->setText(CurrentFolder);
     if (lvw->SelCount() == 1) {

@@ -43,7 +43,7 @@ void sortList(ListView* list, int column) {
         return;
     TSortInfo info;
     info.ColumnIndex = column;
-    info.Kind = quint8(column);
+    info.Kind = SortKindOfColumn(column);
     int tag = list->ColumnTag(column);
     info.Ascending = NextSortAscending(tag);
     list->SetColumnTag(column, tag);

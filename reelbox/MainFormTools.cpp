@@ -30,16 +30,11 @@
 void TForm1::MnuFileOpenClick() {
     try {
         const QString before = flash->Movie();
-        {
-            const std::unique_ptr<TFrmOpenFile> dialog = std::make_unique<TFrmOpenFile>(this);
-            FrmOpenFile = dialog.get();
-            ui().ShowModal(dialog.get());
-            FrmOpenFile = nullptr;
-        }
+        ui().ShowModal(std::make_unique<TFrmOpenFile>(this).get());
         if (flash->Movie() == before)
             return;
     } catch (const std::exception&) {
-        FrmOpenFile = nullptr; // the controls are reset all the same
+        // An error here is ignored: the controls are reset all the same.
     }
     LastTrackPos = 0;
     ResetPlayerControls();
@@ -52,11 +47,9 @@ void TForm1::TbnOpenClick() {
 void TForm1::MnuFullScreenClick() {
     {
         const std::unique_ptr<TFrmFullScreen> window = std::make_unique<TFrmFullScreen>(this);
-        FrmFullScreen = window.get();
         flash->Stop();
         ui().ShowModal(window.get());
     }
-    FrmFullScreen = nullptr;
     InstallAppMessage();
     flash->Play();
 }

@@ -151,7 +151,7 @@ int CompareListItems(const ListItem& first, const ListItem& second, const TSortI
     const QString b = columnText(second, info->ColumnIndex);
     int result = 0;
     switch (info->Kind) {
-    case 0: {
+    case SortKind::Text: {
         static const QCollator collator = [] {
             QCollator c;
             c.setCaseSensitivity(Qt::CaseInsensitive);
@@ -161,10 +161,10 @@ int CompareListItems(const ListItem& first, const ListItem& second, const TSortI
         result = order < 0 ? -1 : order > 0 ? 1 : 0;
         break;
     }
-    case 1:
+    case SortKind::Number:
         result = SignOf(DigitsOnly(a).toDouble() - DigitsOnly(b).toDouble());
         break;
-    case 2:
+    case SortKind::DateTime:
         result = SignOf(minuteKey(a) - minuteKey(b));
         break;
     default:

@@ -55,12 +55,23 @@ RowMovie PickRowMovie(const QString& caption);
 void PaintRowThumbnail(TShockwaveFlash* player, QImage& bitmap, const QString& caption,
                        const QString& tempFolder);
 
+/// The kinds of compare a sort request asks for; any other kind compares every two rows equal.
+namespace SortKind {
+constexpr quint8 Text = 0;
+constexpr quint8 Number = 1;
+constexpr quint8 DateTime = 2;
+} // namespace SortKind
 /// What a sort request hands each compare.
 struct TSortInfo {
     qint32 ColumnIndex = 0; // 0 file name, 1 size, 2 creation time
-    quint8 Kind = 0;        // 0 text, 1 number, 2 date and time
+    quint8 Kind = SortKind::Text;
     bool Ascending = true;
 };
+/// The kind of compare a column sorts by, numbered as the column is: the file name as text, the size as a
+/// number, the creation time as a date and time.
+constexpr quint8 SortKindOfColumn(int column) {
+    return quint8(column);
+}
 /// Negative when `first` goes before `second`, 0 when equal, positive after, by the column and kind of
 /// `info`, reversed when not ascending. "Unknown" creation times go before every real time.
 int CompareListItems(const ListItem& first, const ListItem& second, const TSortInfo* info);

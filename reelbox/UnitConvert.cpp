@@ -53,7 +53,8 @@ QString ConvertFile(const QString& source, const ConvertOptions& options) {
 }
 
 TFrmConvert::TFrmConvert(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_global(FrmConvert, this) {
     setObjectName(QStringLiteral("FrmConvert"));
     setWindowTitle(QStringLiteral("SWF/EXE converting tool"));
     setFixedSize(560, 423);
@@ -108,12 +109,6 @@ TFrmConvert::TFrmConvert(QWidget* owner)
     on(BtnConvert, &TFrmConvert::BtnConvertClick);
     on(BtnCancel, &TFrmConvert::BtnCancelClick);
     FormCreate();
-    FrmConvert = this;
-}
-
-TFrmConvert::~TFrmConvert() {
-    if (FrmConvert == this)
-        FrmConvert = nullptr;
 }
 
 void TFrmConvert::FormCreate() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reelbox/OverwritePolicy.h"
+#include "reelbox/FormGlobal.h"
 
 #include <QDialog>
 #include <QString>
@@ -44,7 +45,6 @@ class TFrmConvert : public QDialog {
     Q_OBJECT
 public:
     explicit TFrmConvert(QWidget* owner = nullptr);
-    ~TFrmConvert() override;
 
     QGroupBox* suiGroupBox1;
     ListView* lvwFile;
@@ -73,6 +73,8 @@ public:
 
 private:
     void repaintList();
+
+    FormGlobal<TFrmConvert> m_global;
 };
 
 /// The converter while it is shown.

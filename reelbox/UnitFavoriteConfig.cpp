@@ -31,8 +31,8 @@ QString FavoritePathText(const QString& path) {
     return QStringLiteral("Current favorites path is\n\"%1\"").arg(path);
 }
 
-TFrmFavoriteSetting::TFrmFavoriteSetting(QWidget* owner) : QDialog(owner) {
-    FrmFavoriteSetting = this;
+TFrmFavoriteSetting::TFrmFavoriteSetting(QWidget* owner)
+    : QDialog(owner), m_global(FrmFavoriteSetting, this) {
     setObjectName(QStringLiteral("FrmFavoriteSetting"));
     setWindowTitle(QStringLiteral("Favorites Settings"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -73,11 +73,6 @@ TFrmFavoriteSetting::TFrmFavoriteSetting(QWidget* owner) : QDialog(owner) {
     on(BtnOk, &TFrmFavoriteSetting::BtnOkClick);
     on(BtnCancel, &TFrmFavoriteSetting::BtnCancelClick);
     guarded([this] { FormCreate(); });
-}
-
-TFrmFavoriteSetting::~TFrmFavoriteSetting() {
-    if (FrmFavoriteSetting == this)
-        FrmFavoriteSetting = nullptr;
 }
 
 void TFrmFavoriteSetting::FormCreate() {

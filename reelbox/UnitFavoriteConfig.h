@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reelbox/FormGlobal.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -19,7 +21,6 @@ class TFrmFavoriteSetting : public QDialog {
     Q_OBJECT
 public:
     explicit TFrmFavoriteSetting(QWidget* owner = nullptr);
-    ~TFrmFavoriteSetting() override;
 
     QLabel* lbl;
     ShellTree* FavoriteTree;
@@ -33,6 +34,9 @@ public:
     void BtnNewFolderClick();
     void BtnOkClick();
     void BtnCancelClick();
+
+private:
+    FormGlobal<TFrmFavoriteSetting> m_global;
 };
 
 /// The dialog while it is shown.

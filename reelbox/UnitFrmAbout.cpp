@@ -23,8 +23,7 @@ QLabel* centredLabel(const char* name, const QString& text) {
 }
 } // namespace
 
-TFrmAbout::TFrmAbout(QWidget* owner) : QDialog(owner) {
-    FrmAbout = this;
+TFrmAbout::TFrmAbout(QWidget* owner) : QDialog(owner), m_global(FrmAbout, this) {
     setObjectName(QStringLiteral("FrmAbout"));
     setWindowTitle(QStringLiteral("About Velmora"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -55,11 +54,6 @@ TFrmAbout::TFrmAbout(QWidget* owner) : QDialog(owner) {
     layout->addWidget(BtnOk, 0, Qt::AlignHCenter);
     setFixedSize(288, 233);
     connect(BtnOk, &QPushButton::clicked, this, [this] { guarded([this] { BtnOkClick(); }); });
-}
-
-TFrmAbout::~TFrmAbout() {
-    if (FrmAbout == this)
-        FrmAbout = nullptr;
 }
 
 void TFrmAbout::BtnOkClick() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reelbox/FormGlobal.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -11,7 +13,6 @@ class TFrmAbout : public QDialog {
     Q_OBJECT
 public:
     explicit TFrmAbout(QWidget* owner = nullptr);
-    ~TFrmAbout() override;
 
     QLabel* Image1;
     QLabel* Label1;
@@ -27,6 +28,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    FormGlobal<TFrmAbout> m_global;
 };
 
 /// The about box while it is shown.

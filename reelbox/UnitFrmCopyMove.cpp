@@ -9,6 +9,7 @@
 #include "platform/widgets/ListView.h"
 #include "reelbox/MainForm.h"
 #include "reelbox/MovieList.h"
+#include "reelbox/UnitConvert.h"
 #include "reelbox/general.h"
 
 #include <QComboBox>
@@ -141,7 +142,7 @@ QString TransferSummary(const QList<TransferFailure>& failures, bool move) {
     return text;
 }
 
-TFrmCopyMove::TFrmCopyMove(QWidget* owner) : QDialog(owner) {
+TFrmCopyMove::TFrmCopyMove(QWidget* owner) : QDialog(owner), m_global(FrmCopyMove, this) {
     setObjectName(QStringLiteral("FrmCopyMove"));
     setWindowTitle(QStringLiteral("Form2"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reelbox/OverwritePolicy.h"
+#include "reelbox/FormGlobal.h"
 
 #include <QDialog>
 #include <QList>
@@ -82,6 +83,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    FormGlobal<TFrmCopyMove> m_global;
 };
 
 /// The dialog while it is shown.

@@ -1,6 +1,7 @@
 #include "reelbox/UnitFrmDownload.h"
 
 #include "platform/Errors.h"
+#include "platform/FileNames.h"
 #include "platform/FileSystem.h"
 #include "platform/HttpClient.h"
 #include "platform/ObjectNames.h"
@@ -44,8 +45,8 @@ QString RowResult(bool arrived, QString failure) {
 }
 } // namespace
 
-QString SaveFileName(const QString& caption) {
-    const QString name = caption.mid(caption.lastIndexOf(u'/') + 1);
+QString DownloadedFileName(const QString& caption) {
+    const QString name = FileNameOf(caption);
     if (name.isEmpty() || name == u"." || name == u"..")
         throw AppError(QStringLiteral("Cannot create file \"%1\": not a file name.").arg(caption));
     return name;
@@ -88,15 +89,9 @@ private:
     TFrmDownload& m_form;
 };
 
-TFrmDownload::TFrmDownload(QWidget* owner) : QDialog(owner) {
-    FrmDownload = this;
+TFrmDownload::TFrmDownload(QWidget* owner) : QDialog(owner), m_global(FrmDownload, this) {
     createComponents();
     guarded([this] { FormCreate(); });
-}
-
-TFrmDownload::~TFrmDownload() {
-    if (FrmDownload == this)
-        FrmDownload = nullptr;
 }
 
 void TFrmDownload::createComponents() {
@@ -294,7 +289,7 @@ void TFrmDownload::BtnDownloadClick() {
             Lvw->repaint();
             Lvw->setFocus();
             const QString url = row.SubItems().value(0);
-            const QString name = SaveFileName(row.Caption());
+            const QString name = DownloadedFileName(row.Caption());
             QString failure;
             bool arrived = false;
             try {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reelbox/FormGlobal.h"
+
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QDialog>
@@ -27,14 +29,13 @@ constexpr qint64 MaxPageBytes = qint64(64) << 20;
 /// transfer was aborted.
 bool DownloadMovie(HttpClient& http, const QString& url, const QString& path, QString* failure = nullptr);
 /// The name a row's movie is saved under in its folder; raises AppError for a name that would leave it.
-QString SaveFileName(const QString& caption);
+QString DownloadedFileName(const QString& caption);
 
 /// The Download dialog: fetches a web page, lists the movies it links to, and downloads the checked ones.
 class TFrmDownload : public QDialog {
     Q_OBJECT
 public:
     explicit TFrmDownload(QWidget* owner);
-    ~TFrmDownload() override;
 
     QLabel* Label1;
     QLineEdit* EdtURL;
@@ -79,6 +80,7 @@ private:
     bool m_transferring = false;
     bool m_closeRequested = false;
     int m_progressShift = 0; // the bar counts bytes >> shift, so that sizes past 2 GiB fit
+    FormGlobal<TFrmDownload> m_global;
 };
 
 /// The dialog while the main window shows it.

@@ -45,7 +45,7 @@ constexpr PopItem kPopItems[] = {
 
 TFrmFullScreen::TFrmFullScreen(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint),
-      m_appMessageFilter(new AppMessageFilter<TFrmFullScreen>(this)) {
+      m_appMessageFilter(new AppMessageFilter<TFrmFullScreen>(this)), m_global(FrmFullScreen, this) {
     setObjectName(QStringLiteral("FrmFullScreen"));
     setWindowTitle(QStringLiteral("FrmFullScreen"));
     auto* layout = new QVBoxLayout(this);

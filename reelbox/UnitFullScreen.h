@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reelbox/FormGlobal.h"
+
 #include <QDialog>
 
 class QAction;
@@ -55,6 +57,7 @@ public:
 
 private:
     QObject* m_appMessageFilter;
+    FormGlobal<TFrmFullScreen> m_global;
 };
 
 /// The full-screen window while it is open.

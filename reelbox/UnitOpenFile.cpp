@@ -42,7 +42,8 @@ std::optional<QString> MovieForLocation(const QString& location) {
 }
 
 TFrmOpenFile::TFrmOpenFile(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_global(FrmOpenFile, this) {
     setObjectName(QStringLiteral("FrmOpenFile"));
     setWindowTitle(QStringLiteral("Open"));
     setFixedSize(348, 145);

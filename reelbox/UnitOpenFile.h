@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reelbox/FormGlobal.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -35,6 +37,9 @@ public:
     void BtnBrowseClick();
     void BtnOKClick();
     void BtnCancelClick();
+
+private:
+    FormGlobal<TFrmOpenFile> m_global;
 };
 
 /// The open dialog while it is shown.

@@ -84,7 +84,8 @@ bool MakeSaver(const SaverJob& job) {
 }
 
 TFrmScreensaver::TFrmScreensaver(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_global(FrmScreensaver, this) {
     setObjectName(QStringLiteral("FrmScreensaver"));
     setWindowTitle(QStringLiteral("Screensaver maker"));
     setFixedSize(399, 314);
@@ -135,12 +136,6 @@ TFrmScreensaver::TFrmScreensaver(QWidget* owner)
     connectGuarded(BtnOK, &QPushButton::clicked, this, [this](bool) { BtnOKClick(); });
     connectGuarded(BtnCancel, &QPushButton::clicked, this, [this](bool) { BtnCancelClick(); });
     FormCreate();
-    FrmScreensaver = this;
-}
-
-TFrmScreensaver::~TFrmScreensaver() {
-    if (FrmScreensaver == this)
-        FrmScreensaver = nullptr;
 }
 
 QString TFrmScreensaver::FlagsFromBoxes() const {

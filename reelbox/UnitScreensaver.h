@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reelbox/FormGlobal.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -38,7 +40,6 @@ class TFrmScreensaver : public QDialog {
     Q_OBJECT
 public:
     explicit TFrmScreensaver(QWidget* owner = nullptr);
-    ~TFrmScreensaver() override;
 
     QLabel* Label1;
     QLineEdit* Edtfilename;
@@ -65,6 +66,9 @@ public:
     void BtnBrowseClick();
     void BtnOKClick();
     void BtnCancelClick();
+
+private:
+    FormGlobal<TFrmScreensaver> m_global;
 };
 
 /// The screensaver maker while it is shown.

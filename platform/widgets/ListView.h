@@ -179,7 +179,6 @@ private:
     QSize m_cell;
     bool m_cellsFitted = false;
 
-    // Column state, custom sort and row colours.
     friend class RowColourDelegate;
     QColor askBackground(int row) const;
     QList<int> m_columnTags;

@@ -521,7 +521,7 @@ void TestDownload::fileNamesStayInTheFolder() {
     QFETCH(QString, name);
     QString got;
     try {
-        got = SaveFileName(caption);
+        got = DownloadedFileName(caption);
     } catch (const AppError&) {
         got.clear();
     }

@@ -519,7 +519,7 @@ void TestMovieList::compareListItems() {
     }
     TSortInfo info;
     info.ColumnIndex = column;
-    info.Kind = quint8(column);
+    info.Kind = SortKindOfColumn(column);
     QCOMPARE(CompareListItems(a, b, &info), ascending);
     QCOMPARE(CompareListItems(b, a, &info), -ascending);
     info.Ascending = false;
