@@ -34,8 +34,8 @@ bool storable(const QString& text) {
 // A key whose name or value the plain line "key=value" cannot give back unchanged is written as
 // "=name=value": the name might otherwise read as a section, a comment, a shorter name or another key, and
 // the value would lose its line breaks and outer blanks. The plain form always has a name before its "=",
-// so no file written before holds a line that begins with "=", and every such file reads as it did. In that form '%', '=',
-// control characters and blanks at either end are written as %XX of their UTF-8 bytes.
+// so no file written before holds a line that begins with "=", and every such file reads as it did. In that
+// form '%', '=', control characters and blanks at either end are written as %XX of their UTF-8 bytes.
 QByteArray encode(const QString& text) {
     const QByteArray bytes = text.toUtf8();
     QByteArray out;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reelbox/OverwritePolicy.h"
 #include "reelbox/FormGlobal.h"
+#include "reelbox/OverwritePolicy.h"
 
 #include <QDialog>
 #include <QList>

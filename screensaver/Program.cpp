@@ -1,8 +1,8 @@
 #include "screensaver/Program.h"
 
 #include "platform/SingleInstance.h"
-#include "platform/TerminationSignals.h"
 #include "platform/SystemFolders.h"
+#include "platform/TerminationSignals.h"
 #include "platform/UiSeam.h"
 #include "screensaver/Unit1.h"
 #include "screensaver/UnitSetting.h"
