@@ -270,11 +270,10 @@ void TFrmDownload::BtnDownloadClick() {
                         QStringLiteral("Flash download"), MsgStyle::Exclamation);
         return;
     }
-    QString folder = TrimBlanks(EdtDirectory->text());
-    if (!QFileInfo(folder).isDir())
-        QDir().mkpath(folder);
-    if (folder.endsWith(u'/'))
-        folder.chop(1);
+    const QString typed = TrimBlanks(EdtDirectory->text());
+    if (!QFileInfo(typed).isDir())
+        QDir().mkpath(typed);
+    const QString folder = WithoutTrailingSlash(typed);
     QString firstArrived;
     bool anyFailed = false;
     {
