@@ -87,6 +87,9 @@ QString OwnProgramName() {
     if (length <= 0)
         return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     target.truncate(length);
+    // A program replaced while it runs (an update) still goes by its name.
+    if (target.endsWith(" (deleted)"))
+        target.chop(10);
     return QFile::decodeName(target.mid(target.lastIndexOf('/') + 1));
 }
 

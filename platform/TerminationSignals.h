@@ -2,11 +2,12 @@
 
 #include <QObject>
 
+#include <csignal>
 #include <functional>
 
 /// While an object lives, SIGTERM, SIGINT and SIGHUP no longer end the process at once: each one makes
 /// fd() readable, so that the program can end through its own close steps. One object at a time; the
-/// default actions come back when it goes.
+/// actions the signals had before come back when it goes.
 class TerminationSignals {
 public:
     TerminationSignals();
@@ -23,4 +24,5 @@ public:
 
 private:
     int m_read = -1;
+    struct sigaction m_previous[3] = {};
 };

@@ -54,7 +54,7 @@ QString columnText(const ListItem& item, int column) {
 void ScanMovieFolder(const QString& folder) {
     MovieFileCount = 0;
     CurrentFolder = WithoutTrailingSlash(folder);
-    // One pass over the folder gives both groups, each in the order the system lists them.
+    // One pass over the folder gives both groups; each is then sorted as the file search gives them.
     QStringList swfNames, exeNames;
     QDirIterator entries(CurrentFolder.isEmpty() ? QStringLiteral("/") : CurrentFolder,
                          {QStringLiteral("*.swf"), QStringLiteral("*.exe")},

@@ -9,7 +9,6 @@
 #include "platform/widgets/ListView.h"
 #include "reelbox/MainForm.h"
 #include "reelbox/MovieList.h"
-#include "reelbox/UnitConvert.h"
 #include "reelbox/general.h"
 
 #include <QComboBox>

@@ -39,8 +39,8 @@ const QString SelectNoneCaption = QStringLiteral("Select None");
 QString RowResult(bool arrived, QString failure) {
     if (arrived)
         return QStringLiteral("Done");
-    if (failure.startsWith(QLatin1StringView("HTTP/1.1 ")))
-        failure.remove(0, 9);
+    if (failure.startsWith(QLatin1StringView("HTTP/")) && failure.contains(u' '))
+        failure.remove(0, failure.indexOf(u' ') + 1);
     return QStringLiteral("Failed: ") + failure;
 }
 } // namespace

@@ -43,7 +43,7 @@ QString SaverJobProblem(const SaverJob& job) {
     if (!job.installer)
         return {};
     const QString intermediate = IntermediateSaverPath(job.output);
-    if (FileNameOf(intermediate).toUtf8().size() > InstallerNameField)
+    if (!FitsInstallerNameField(FileNameOf(intermediate)))
         return QStringLiteral("The screensaver file name \"%1\" is too long: it may hold at most %2 bytes.")
             .arg(FileNameOf(intermediate))
             .arg(InstallerNameField);

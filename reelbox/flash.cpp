@@ -4,8 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/FileNames.h"
 #include "platform/FileSystem.h"
-#include "platform/Resources.h"
-#include "reelbox/ExeFileResources.h"
+#include "reelbox/general.h"
 
 #include <QFile>
 
@@ -94,18 +93,11 @@ bool MakeProjector(const QString& moviePath, const QString& projectorPath) {
         const qint64 length = movie.size();
         if (length > MaxProjectorMovie)
             return false;
-        RegisterExeFileResources();
-        const QString resource = FindResource(QStringLiteral("exefile"), QStringLiteral("flashplayer"));
-        if (resource.isEmpty())
-            return false;
-        QFile program(resource);
-        if (!program.open(QIODevice::ReadOnly))
-            return false;
         const QByteArray tail = ProjectorTail(length);
         ReplacingFile out(projectorPath);
-        if (!out.open() || !CopyRange(program, 0, program.size(), out.file()) ||
-            !CopyRange(movie, 0, length, out.file()) || out.file().write(tail) != tail.size() ||
-            !AddExecutePermissions(out.file()))
+        if (!out.open() ||
+            !WriteExeResource(QStringLiteral("exefile"), QStringLiteral("flashplayer"), out.file()) ||
+            !CopyRange(movie, 0, length, out.file()) || out.file().write(tail) != tail.size())
             return false;
         return out.commit();
     } catch (...) {

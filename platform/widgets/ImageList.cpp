@@ -24,8 +24,16 @@ SystemIcons& systemIcons() {
 // description: a first listing would wait for that.
 QStringList wholeNameGlobs() {
     QStringList globs;
-    for (const QString& path :
-         QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("mime/globs2"))) {
+    const QStringList files =
+        QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("mime/globs2"));
+    // Without the system's database Qt answers from the one built into it: ask that one.
+    if (files.isEmpty()) {
+        for (const QMimeType& type : QMimeDatabase().allMimeTypes())
+            for (const QString& glob : type.globPatterns())
+                if (!glob.startsWith(QLatin1Char('*')))
+                    globs.append(glob);
+    }
+    for (const QString& path : files) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             continue;

@@ -123,7 +123,9 @@ public:
         return flags;
     }
 
-    void rowChanged(int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); }
+    void rowChanged(int row, const QList<int>& roles = {}) {
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1), roles);
+    }
     void allChanged() {
         if (!rows.isEmpty())
             emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
@@ -196,8 +198,6 @@ private:
     ListView* m_view;
 };
 
-// Paints a row in the colour the list's CustomDrawItem gives it, in place of its selection highlight. In the
-// icon presentations every row takes the cell fitted to the names.
 // The style wraps names at blanks only, so a name without blanks would be cut on its first line.
 QString WithLineBreaks(const QString& text, const QFontMetrics& metrics, int lineWidth) {
     constexpr QChar kBreak(0x200B);
@@ -226,6 +226,8 @@ QString WithLineBreaks(const QString& text, const QFontMetrics& metrics, int lin
     return out;
 }
 
+// Paints a row in the colour the list's CustomDrawItem gives it, in place of its selection highlight. In the
+// icon presentations every row takes the cell fitted to the names.
 class RowColourDelegate : public QStyledItemDelegate {
 public:
     explicit RowColourDelegate(ListView* view, const QSize* cell = nullptr)
@@ -302,7 +304,7 @@ void ListItem::SetImageIndex(int index) {
     if (IsNull() || model()->rows.at(m_index.row()).imageIndex == index)
         return;
     model()->rows[m_index.row()].imageIndex = index;
-    model()->rowChanged(m_index.row());
+    model()->rowChanged(m_index.row(), {Qt::DecorationRole});
 }
 
 bool ListItem::Checked() const {
@@ -378,10 +380,14 @@ ListView::ListView(QWidget* parent)
     connect(m_model, &QAbstractItemModel::rowsInserted, this, namesChanged);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, namesChanged);
     connect(m_model, &QAbstractItemModel::modelReset, this, namesChanged);
-    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] {
-        m_cellsFitted = false;
-        static_cast<IconsView*>(m_icons)->relayoutLater();
-    });
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                // A new picture or check mark leaves the names, and so the cells, as they are.
+                if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole))
+                    return;
+                m_cellsFitted = false;
+                static_cast<IconsView*>(m_icons)->relayoutLater();
+            });
 
     applySelectionMode();
     SetViewStyle(ViewStyle::Icon);
