@@ -59,6 +59,9 @@ constexpr qint64 kMaxMovieBytes = qint64(256) * 1024 * 1024;
 /// Memory that one movie's parsed timelines, shapes, fonts and texts may take (estimated); a movie that
 /// needs more is refused, as a file that holds no movie.
 constexpr qint64 kMaxParsedBytes = qint64(64) * 1024 * 1024;
+/// Drawing geometry of the shapes drawn so far that a player keeps; the least recently drawn go first. A
+/// shape whose geometry alone would take more is not drawn.
+constexpr qint64 kMaxShapeGeometryBytes = qint64(64) * 1024 * 1024;
 /// Decoded pictures (and their tinted copies) a player keeps; the least recently drawn go first.
 constexpr qint64 kMaxDecodedPictureBytes = qint64(96) * 1024 * 1024;
 
@@ -72,6 +75,7 @@ public:
         return m_left >= 0;
     }
     bool exhausted() const { return m_left < 0; }
+    qint64 left() const { return m_left; }
 
 private:
     qint64 m_left;

@@ -390,18 +390,16 @@ void SwfMovie::defineCharacter(int code, QByteArrayView body) {
                                  : code == DefineShape2 ? 2
                                  : code == DefineShape3 ? 3
                                                         : 4;
-        if (!claim(id, Kind::Shape))
-            break;
-        const SwfShapeData data = ReadDefineShape(r, shapeVersion, &m_budget);
-        // Once the budget is overdrawn the movie is refused: building the shape would only waste time.
-        if (!m_budget.exhausted())
-            m_shapes.emplace(id, BuildShapeGeometry(data));
+        // Kept as the file holds it until drawn: most of an authored movie's bytes are shape records, and
+        // their drawing geometry takes some fifty times the room.
+        if (claim(id, Kind::Shape) && m_budget.charge(sizeof(SwfShapeTag)))
+            m_shapes.emplace(id, SwfShapeTag{r.rest(), shapeVersion});
         break;
     }
     case DefineMorphShape:
     case DefineMorphShape2:
-        if (claim(id, Kind::Morph))
-            m_morphs.emplace(id, ReadDefineMorphShape(r, code == DefineMorphShape ? 1 : 2, &m_budget));
+        if (claim(id, Kind::Morph) && m_budget.charge(sizeof(SwfMorphTag)))
+            m_morphs.emplace(id, SwfMorphTag{r.rest(), code == DefineMorphShape ? 1 : 2});
         break;
     case DefineSprite: {
         const int frames = r.u16();
@@ -456,11 +454,11 @@ template <typename Map> static auto* findIn(const Map& map, quint16 id) {
     return it == map.end() ? nullptr : &it->second;
 }
 
-const SwfShapeGeometry* SwfMovie::shape(quint16 id) const {
+const SwfShapeTag* SwfMovie::shape(quint16 id) const {
     return findIn(m_shapes, id);
 }
 
-const SwfMorphShape* SwfMovie::morph(quint16 id) const {
+const SwfMorphTag* SwfMovie::morph(quint16 id) const {
     return findIn(m_morphs, id);
 }
 

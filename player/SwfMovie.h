@@ -57,6 +57,12 @@ struct SwfBitmapTag {
     QByteArray body; // after the character id
 };
 
+/// A morph shape definition as the file holds it, read when first drawn.
+struct SwfMorphTag {
+    QByteArrayView body; // after the character id, inside the movie's data
+    int version = 1;     // DefineMorphShape 1 or 2
+};
+
 /// A parsed movie: header, dictionary of characters and the main timeline. Read-only after parse(): what
 /// drawing works out from it is kept by the one who draws (SwfRenderer).
 class SwfMovie {
@@ -74,8 +80,9 @@ public:
     const SwfTimeline& mainTimeline() const { return m_main; }
 
     Kind kind(quint16 id) const;
-    const SwfShapeGeometry* shape(quint16 id) const;
-    const SwfMorphShape* morph(quint16 id) const;
+    /// Shapes and morph shapes as the file holds them: drawing geometry is built by the one who draws.
+    const SwfShapeTag* shape(quint16 id) const;
+    const SwfMorphTag* morph(quint16 id) const;
     const SwfTimeline* sprite(quint16 id) const;
     const SwfFont* font(quint16 id) const;
     const SwfStaticText* text(quint16 id) const;
@@ -105,8 +112,8 @@ private:
     SwfTimeline m_main;
     QByteArray m_jpegTables;
     std::unordered_map<quint16, Kind> m_kinds;
-    std::unordered_map<quint16, SwfShapeGeometry> m_shapes;
-    std::unordered_map<quint16, SwfMorphShape> m_morphs;
+    std::unordered_map<quint16, SwfShapeTag> m_shapes;
+    std::unordered_map<quint16, SwfMorphTag> m_morphs;
     std::unordered_map<quint16, SwfTimeline> m_sprites;
     std::unordered_map<quint16, SwfFont> m_fonts;
     std::unordered_map<quint16, SwfStaticText> m_texts;

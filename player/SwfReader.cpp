@@ -103,8 +103,9 @@ QByteArray SwfReader::string() {
 }
 
 quint32 SwfReader::ub(int bits) {
+    // Whole runs of the buffered byte at a time: shape records are read bit field after bit field.
     quint32 v = 0;
-    for (int i = 0; i < bits; ++i) {
+    while (bits > 0) {
         if (m_bitCount == 0) {
             if (m_bad || m_pos >= m_data.size()) {
                 m_bad = true;
@@ -113,8 +114,10 @@ quint32 SwfReader::ub(int bits) {
             m_bitBuf = quint8(m_data[m_pos++]);
             m_bitCount = 8;
         }
-        --m_bitCount;
-        v = (v << 1) | ((m_bitBuf >> m_bitCount) & 1);
+        const int take = std::min(bits, m_bitCount);
+        m_bitCount -= take;
+        v = (v << take) | ((quint32(m_bitBuf) >> m_bitCount) & ((1u << take) - 1));
+        bits -= take;
     }
     return v;
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <list>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -36,6 +37,19 @@ constexpr qint64 kSegmentWork = 200;
 // A shape past the budget is drawn at a lower resolution (halved until it fits what is left), then scaled
 // up; one that would need a picture coarser than this many times the device's is left out of the frame.
 constexpr int kMaxReduction = 32;
+
+// The work of building a shape's geometry, in the units of the drawing-work budget: per byte of its
+// definition, and per record of a morph shape at a new ratio. A frame builds what its budget holds; the rest
+// of its new shapes follow in later frames.
+constexpr qint64 kBuildWorkPerByte = 16;
+constexpr qint64 kRecordWork = 64;
+
+bool takeBuildWork(qint64 work, qint64& workLeft) {
+    if (work > workLeft)
+        return false;
+    workLeft -= work;
+    return true;
+}
 
 struct RectHash {
     size_t operator()(const QRect& r) const {
@@ -119,8 +133,10 @@ public:
     QImage bitmap(quint16 id, const SwfCxForm& cx) override;
     /// Starts drawing a frame: its decoding budget starts afresh.
     void beginFrame() { m_decodeLeft = kMaxDecodedBytesPerFrame; }
-    /// The morph shape `id` at `ratio`, or nullptr.
-    const SwfShapeGeometry* morph(quint16 id, int ratio);
+    /// The drawing geometry of shape `id`, or of morph shape `id` at `ratio`; nullptr for another kind of
+    /// character. Geometry not kept yet is built, and the work of building it taken from `workLeft`; when
+    /// that does not hold it, the result is nullptr (the shape is left out of this frame).
+    std::shared_ptr<const SwfShapeGeometry> geometry(quint16 id, int ratio, qint64& workLeft);
 
 private:
     // A decoded bitmap (identity `cx`) or a tinted copy of one.
@@ -129,10 +145,16 @@ private:
         SwfCxForm cx;
         QImage image; // null for a bitmap that does not decode
     };
-    struct MorphAt {
+    // The geometry of a shape, or of a morph shape at the ratio last drawn with its definition as read.
+    struct Built {
+        quint16 id = 0;
         int ratio = -1;
-        SwfShapeGeometry geometry;
+        std::shared_ptr<const SwfShapeGeometry> geometry;
+        std::shared_ptr<const SwfMorphShape> morph;
+        qint64 morphBytes = 0;
+        qint64 cost() const { return (geometry ? geometry->bytes : 0) + morphBytes + 256; }
     };
+    void keepBuilt(Built built);
 
     /// The picture kept for `id` and `cx`, made most recently used; nullptr when none is kept.
     const QImage* recall(quint16 id, const SwfCxForm& cx);
@@ -146,7 +168,10 @@ private:
     std::unordered_multimap<quint16, std::list<Picture>::iterator> m_pictureIndex;
     qint64 m_pictureBytes = 0;
     qint64 m_decodeLeft = 0;
-    std::unordered_map<quint16, MorphAt> m_morphs;
+    // Geometry of the shapes drawn so far, the most recently drawn first, within kMaxShapeGeometryBytes.
+    std::list<Built> m_built;
+    std::unordered_map<quint16, std::list<Built>::iterator> m_builtIndex;
+    qint64 m_builtBytes = 0;
 };
 
 const QImage* SwfRenderer::Cache::recall(quint16 id, const SwfCxForm& cx) {
@@ -210,16 +235,67 @@ QImage SwfRenderer::Cache::bitmap(quint16 id, const SwfCxForm& cx) {
     return keep(id, cx, SwfTransformImage(decoded, cx));
 }
 
-const SwfShapeGeometry* SwfRenderer::Cache::morph(quint16 id, int ratio) {
-    const SwfMorphShape* shape = m_movie.morph(id);
-    if (!shape)
+std::shared_ptr<const SwfShapeGeometry> SwfRenderer::Cache::geometry(quint16 id, int ratio,
+                                                                     qint64& workLeft) {
+    const SwfMovie::Kind kind = m_movie.kind(id);
+    if (kind != SwfMovie::Kind::Shape && kind != SwfMovie::Kind::Morph)
         return nullptr;
-    MorphAt& at = m_morphs[id];
-    if (at.ratio != ratio) {
-        at.geometry = BuildShapeGeometry(shape->at(ratio));
-        at.ratio = ratio;
+    Built built;
+    if (const auto known = m_builtIndex.find(id); known != m_builtIndex.end()) {
+        m_built.splice(m_built.begin(), m_built, known->second);
+        if (kind == SwfMovie::Kind::Shape || known->second->ratio == ratio)
+            return known->second->geometry;
+        // A morph shape at another ratio: its definition stays, its geometry is built anew.
+        built = std::move(*known->second);
+        m_builtBytes -= built.cost();
+        m_built.erase(known->second);
+        m_builtIndex.erase(known);
     }
-    return &at.geometry;
+    if (kind == SwfMovie::Kind::Shape) {
+        const SwfShapeTag* tag = m_movie.shape(id);
+        if (!tag || !takeBuildWork(qint64(tag->body.size()) * kBuildWorkPerByte, workLeft))
+            return nullptr;
+        built.geometry =
+            std::make_shared<const SwfShapeGeometry>(BuildShapeGeometry(*tag, kMaxShapeGeometryBytes));
+    } else {
+        if (!built.morph) {
+            const SwfMorphTag* tag = m_movie.morph(id);
+            if (!tag || !takeBuildWork(qint64(tag->body.size()) * kBuildWorkPerByte, workLeft))
+                return nullptr;
+            SwfReader r(tag->body);
+            SwfBudget budget(kMaxShapeGeometryBytes / 2);
+            built.morph =
+                std::make_shared<const SwfMorphShape>(ReadDefineMorphShape(r, tag->version, &budget));
+            built.morphBytes = budget.exhausted() ? 0 : kMaxShapeGeometryBytes / 2 - budget.left();
+            if (budget.exhausted())
+                built.morph = std::make_shared<const SwfMorphShape>(); // too large: drawn as nothing
+        }
+        const qint64 records = qint64(built.morph->startRecords.size());
+        if (!takeBuildWork(records * kRecordWork, workLeft)) {
+            keepBuilt(std::move(built));
+            return nullptr;
+        }
+        built.geometry = std::make_shared<const SwfShapeGeometry>(
+            BuildShapeGeometry(built.morph->at(ratio), kMaxShapeGeometryBytes / 2));
+    }
+    built.id = id;
+    built.ratio = ratio;
+    std::shared_ptr<const SwfShapeGeometry> geometry = built.geometry;
+    keepBuilt(std::move(built));
+    return geometry;
+}
+
+void SwfRenderer::Cache::keepBuilt(Built built) {
+    m_builtBytes += built.cost();
+    m_built.push_front(std::move(built));
+    m_builtIndex[m_built.front().id] = m_built.begin();
+    // The geometry just built always stays: it is about to be drawn.
+    while (m_builtBytes > kMaxShapeGeometryBytes && m_built.size() > 1) {
+        const auto oldest = std::prev(m_built.end());
+        m_builtBytes -= oldest->cost();
+        m_builtIndex.erase(oldest->id);
+        m_built.erase(oldest);
+    }
 }
 
 // One drawing of the display lists.
@@ -293,11 +369,14 @@ std::vector<char> SwfRenderer::Pass::hiddenItems(const std::vector<Item>& items,
         const Item& item = items[i];
         if (m_movie.kind(item.characterId) != SwfMovie::Kind::Shape)
             continue;
-        const SwfShapeGeometry& shape = *m_movie.shape(item.characterId);
+        const auto built = m_cache.geometry(item.characterId, 0, m_workLeft);
+        if (!built)
+            continue;
+        const SwfShapeGeometry& shape = *built;
         const QTransform device = item.matrix * parent * toDevice;
         if (device.type() > QTransform::TxScale || hasLines(shape))
             continue;
-        const QRect touched = touchedPixels(device.mapRect(shape.outline.boundingRect()));
+        const QRect touched = touchedPixels(device.mapRect(shape.bounds));
         if (!touched.isEmpty() && covered.count(touched)) {
             hidden[i] = 1;
             continue;
@@ -357,10 +436,9 @@ void SwfRenderer::Pass::drawItem(const Item& item, const QTransform& transform, 
     const quint16 id = item.characterId;
     switch (m_movie.kind(id)) {
     case SwfMovie::Kind::Shape:
-        paintShape(*m_movie.shape(id), cx);
-        break;
     case SwfMovie::Kind::Morph:
-        paintShape(*m_cache.morph(id, item.ratio), cx);
+        if (const auto shape = m_cache.geometry(id, item.ratio, m_workLeft))
+            paintShape(*shape, cx);
         break;
     case SwfMovie::Kind::Text:
         PaintStaticText(m_painter, *m_movie.text(id), m_fonts, cx);
@@ -378,6 +456,8 @@ void SwfRenderer::Pass::drawItem(const Item& item, const QTransform& transform, 
 }
 
 void SwfRenderer::Pass::paintShape(const SwfShapeGeometry& shape, const SwfCxForm& cx) {
+    if (shape.tooLarge)
+        return;
     const SwfDrawChoice choice =
         SwfChooseDrawing(shape, m_painter.combinedTransform(), m_painter.viewport(), m_workLeft);
     m_workLeft -= choice.work;
@@ -423,9 +503,10 @@ QPainterPath SwfRenderer::Pass::maskPath(const Item& item, const QTransform& tra
     const quint16 id = item.characterId;
     switch (m_movie.kind(id)) {
     case SwfMovie::Kind::Shape:
-        return transform.map(m_movie.shape(id)->outline);
     case SwfMovie::Kind::Morph:
-        return transform.map(m_cache.morph(id, item.ratio)->outline);
+        if (const auto shape = m_cache.geometry(id, item.ratio, m_workLeft))
+            return transform.map(SwfShapeOutline(*shape));
+        return {};
     case SwfMovie::Kind::Text: {
         const SwfStaticText& text = *m_movie.text(id);
         QPainterPath path;

@@ -60,6 +60,12 @@ struct SwfShapeData {
     bool windingRule = false;
 };
 
+/// A shape definition as the file holds it, kept until the shape is first drawn.
+struct SwfShapeTag {
+    QByteArrayView body; // after the character id, inside the movie's data
+    int version = 1;     // DefineShape 1..4
+};
+
 /// Drawable form of a shape: per style group, closed fill paths and stroked line paths.
 struct SwfShapeGeometry {
     struct Fill {
@@ -75,15 +81,20 @@ struct SwfShapeGeometry {
         std::vector<Line> lines;
     };
     std::vector<Layer> layers;
-    /// Everything any fill style covers, with the winding rule: glyph outlines and mask areas.
-    QPainterPath outline;
     /// What estimating the work of drawing starts from, over every fill and line path: their segments, the
     /// sum of |dx| + |dy| of those segments (curves by their control points) in twips, and the bounds of
     /// their points widened by the widest line.
     qint64 segments = 0;
     double span = 0;
     QRectF bounds;
+    /// Memory the geometry takes, about.
+    qint64 bytes = 0;
+    /// Building it would have taken more memory than it was allowed: it holds nothing and is not drawn.
+    bool tooLarge = false;
 };
+
+/// Everything the fill styles of `geometry` cover, with the winding rule: mask areas.
+QPainterPath SwfShapeOutline(const SwfShapeGeometry& geometry);
 
 /// Fill style arrays for shape tag version 1..4 (3 and 4 carry alpha).
 void ReadFillStyles(SwfReader& r, int version, std::vector<SwfFillStyle>& out);
@@ -92,10 +103,12 @@ void ReadLineStyles(SwfReader& r, int version, std::vector<SwfLineStyle>& out);
 /// `version` 0 means a shape without styles (glyphs, morph end edges). Each record is charged to `budget`
 /// (when given) for itself and the paths built from it; reading stops, bad, once it is overdrawn.
 void ReadShapeRecords(SwfReader& r, int version, SwfShapeData& out, SwfBudget* budget = nullptr);
-/// DefineShape 1..4 body after the character id.
-SwfShapeData ReadDefineShape(SwfReader& r, int version, SwfBudget* budget = nullptr);
 
-SwfShapeGeometry BuildShapeGeometry(const SwfShapeData& shape);
+/// Drawing geometry straight from a DefineShape tag: its records are decoded and linked into paths in one
+/// pass, without keeping them. When the geometry and what building it holds meanwhile would take more than
+/// `maxBytes`, the result holds nothing and is marked tooLarge.
+SwfShapeGeometry BuildShapeGeometry(const SwfShapeTag& tag, qint64 maxBytes);
+SwfShapeGeometry BuildShapeGeometry(const SwfShapeData& shape, qint64 maxBytes);
 /// A glyph's filled area (winding rule); edges that select no fill at all count as filled.
 QPainterPath BuildGlyphOutline(const SwfShapeData& glyph);
 

@@ -188,7 +188,7 @@ const std::vector<HostileFixture>& HostileFixtures() {
         {"frame actions stepping back and forth", stepsBackAndForth, true},
         {"goto loop over 65535 objects", gotoLoopOverManyObjects, true},
         {"3 million placements (zlib bomb)", placementBomb, false},
-        {"shape of a million curves", millionCurves, false},
+        {"shape of a million curves", millionCurves, true},
         {"six 16384 x 4096 bitmaps", hugeLosslessBitmaps, true},
         {"four 4096 x 4096 bitmaps", manyLargePictures, true},
         {"twenty 2628 x 11519 PNGs in JPEG tags", tallPngsInJpegTags, true},

@@ -904,8 +904,10 @@ void TestSwfRender::drawingBudget() {
     QString error;
     const auto parsed = SwfMovie::parse(movie, &error);
     QVERIFY2(parsed, qPrintable(error));
-    const SwfShapeGeometry* shape = parsed->shape(1);
-    QVERIFY(shape);
+    const SwfShapeTag* tag = parsed->shape(1);
+    QVERIFY(tag);
+    const SwfShapeGeometry built = BuildShapeGeometry(*tag, kMaxShapeGeometryBytes);
+    const SwfShapeGeometry* shape = &built;
     // Movie pixels onto a 550 x 400 device, the shape in the middle as the movie places it.
     const QTransform toDevice = QTransform::fromTranslate(5500, 4000) * QTransform::fromScale(0.05, 0.05);
     const SwfDrawChoice choice = SwfChooseDrawing(*shape, toDevice, QRect(0, 0, 550, 400), workLeft);
