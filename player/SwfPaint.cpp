@@ -1,5 +1,7 @@
 #include "player/SwfPaint.h"
 
+#include "player/SwfRaster.h"
+
 #include <QFont>
 #include <QGradient>
 #include <QPainter>
@@ -78,6 +80,33 @@ QBrush gradientBrush(const SwfFillStyle& f, const SwfCxForm& cx) {
     QBrush brush(grad);
     brush.setTransform(f.matrix);
     return brush;
+}
+
+// The colours of a gradient's stops along 0..1 as QPainter's gradient brushes take them: premultiplied, and
+// interpolated as premultiplied colours.
+void gradientTable(const QGradientStops& stops, std::vector<QRgb>& table) {
+    const int size = int(table.size());
+    size_t next = 0;
+    for (int i = 0; i < size; ++i) {
+        const double t = double(i) / (size - 1);
+        while (next < size_t(stops.size()) && stops[qsizetype(next)].first < t)
+            ++next;
+        QRgb colour;
+        if (next == 0) {
+            colour = qPremultiply(stops.first().second.rgba());
+        } else if (next >= size_t(stops.size())) {
+            colour = qPremultiply(stops.last().second.rgba());
+        } else {
+            const auto& [p0, c0] = stops[qsizetype(next) - 1];
+            const auto& [p1, c1] = stops[qsizetype(next)];
+            const double f = p1 > p0 ? (t - p0) / (p1 - p0) : 1;
+            const QRgb a = qPremultiply(c0.rgba()), b = qPremultiply(c1.rgba());
+            auto mix = [f](int x, int y) { return int(std::lround(x + (y - x) * f)); };
+            colour = qRgba(mix(qRed(a), qRed(b)), mix(qGreen(a), qGreen(b)), mix(qBlue(a), qBlue(b)),
+                           mix(qAlpha(a), qAlpha(b)));
+        }
+        table[size_t(i)] = colour;
+    }
 }
 
 // A picture kept smaller than its bitmap tells so by its device pixel ratio: that goes into the fill matrix.
@@ -257,9 +286,33 @@ void paintClippedBitmap(QPainter& p, const QPainterPath& path, const QImage& img
     p.drawImage(QPointF(pixels.topLeft()), extended);
 }
 
-void paintFill(QPainter& p, const SwfShapeGeometry::Fill& fill, const SwfCxForm& cx,
-               SwfBitmapSource& bitmaps) {
+void paintFill(QPainter& p, const SwfShapeGeometry::Fill& fill, const SwfCxForm& cx, SwfBitmapSource& bitmaps,
+               SwfRaster* raster) {
     const SwfFillStyle& f = fill.style;
+    if (raster && f.kind == SwfFillStyle::Solid) {
+        raster->fill(fill.path, p.combinedTransform(), qPremultiply(cx.apply(f.color).rgba()));
+        return;
+    }
+    if (raster && f.kind != SwfFillStyle::Bitmap) {
+        const QGradientStops stops = gradientStops(f.gradient, cx);
+        if (stops.isEmpty())
+            return;
+        if (stops.size() == 1) {
+            raster->fill(fill.path, p.combinedTransform(), qPremultiply(stops.first().second.rgba()));
+            return;
+        }
+        SwfRasterGradient gradient;
+        gradient.kind =
+            f.kind == SwfFillStyle::Linear ? SwfRasterGradient::Linear : SwfRasterGradient::Radial;
+        // Qt needs the focal point strictly inside the circle; so does the scan converter.
+        gradient.focal = f.kind == SwfFillStyle::Focal ? std::clamp(f.gradient.focal, -0.998, 0.998) : 0.0;
+        gradient.spread = f.gradient.spread;
+        gradient.evenOdd = fill.path.fillRule() == Qt::OddEvenFill;
+        gradient.toDevice = f.matrix * p.combinedTransform();
+        gradientTable(stops, gradient.table);
+        raster->fill(fill.path, p.combinedTransform(), gradient);
+        return;
+    }
     if (f.kind != SwfFillStyle::Bitmap) {
         const QBrush brush = fillBrush(f, cx, bitmaps);
         if (brush.style() != Qt::NoBrush)
@@ -283,14 +336,36 @@ void paintFill(QPainter& p, const SwfShapeGeometry::Fill& fill, const SwfCxForm&
     p.restore();
 }
 
-void paintLine(QPainter& p, const SwfShapeGeometry::Line& line, const SwfCxForm& cx,
-               SwfBitmapSource& bitmaps) {
+// Whether `t` turns, scales alike in both directions and moves, and nothing more: a line's width is then the
+// same along the whole line on the device.
+bool keepsShape(const QTransform& t) {
+    if (t.type() > QTransform::TxRotate)
+        return false;
+    const double scale =
+        std::max({std::abs(t.m11()), std::abs(t.m12()), std::abs(t.m21()), std::abs(t.m22())});
+    const double slack = scale * 1e-3;
+    return (std::abs(t.m11() - t.m22()) <= slack && std::abs(t.m12() + t.m21()) <= slack) ||
+           (std::abs(t.m11() + t.m22()) <= slack && std::abs(t.m12() - t.m21()) <= slack);
+}
+
+void paintLine(QPainter& p, const SwfShapeGeometry::Line& line, const SwfCxForm& cx, SwfBitmapSource& bitmaps,
+               SwfRaster* raster) {
     const SwfLineStyle& l = line.style;
+    const QTransform world = p.worldTransform();
+    const double deviceWidth = l.width * std::sqrt(std::abs(world.determinant()));
+    if (raster && !l.hasFill && (deviceWidth <= kThinLinePixels || keepsShape(p.combinedTransform()))) {
+        // Lines never get thinner than one device pixel, and a hair above one pixel is one pixel.
+        SwfStroke stroke;
+        stroke.width = deviceWidth < 1.0 + kWidthSlack ? 1.0 : deviceWidth;
+        stroke.cap = l.cap;
+        stroke.join = l.join;
+        stroke.miterLimit = l.miterLimit;
+        raster->stroke(line.path, p.combinedTransform(), stroke, qPremultiply(cx.apply(l.color).rgba()));
+        return;
+    }
     const QBrush brush = l.hasFill ? fillBrush(l.fill, cx, bitmaps) : QBrush(cx.apply(l.color));
     if (brush.style() == Qt::NoBrush)
         return;
-    const QTransform world = p.worldTransform();
-    const double deviceWidth = l.width * std::sqrt(std::abs(world.determinant()));
     if (deviceWidth > kThinLinePixels) {
         QPen pen(brush, l.width, Qt::SolidLine, l.cap, l.join);
         pen.setMiterLimit(l.miterLimit);
@@ -326,12 +401,14 @@ QImage SwfTransformImage(const QImage& image, const SwfCxForm& cx) {
 }
 
 void PaintShape(QPainter& painter, const SwfShapeGeometry& geometry, const SwfCxForm& cx,
-                SwfBitmapSource& bitmaps) {
+                SwfBitmapSource& bitmaps, SwfRaster* raster) {
+    if (raster && !raster->active())
+        raster = nullptr;
     for (const SwfShapeGeometry::Layer& layer : geometry.layers) {
         for (const SwfShapeGeometry::Fill& fill : layer.fills)
-            paintFill(painter, fill, cx, bitmaps);
+            paintFill(painter, fill, cx, bitmaps, raster);
         for (const SwfShapeGeometry::Line& line : layer.lines)
-            paintLine(painter, line, cx, bitmaps);
+            paintLine(painter, line, cx, bitmaps, raster);
     }
 }
 
@@ -375,9 +452,16 @@ std::vector<SwfTextGlyph> LayOutStaticText(const SwfStaticText& text, const SwfF
 }
 
 void PaintStaticText(QPainter& painter, const SwfStaticText& text, const SwfFontLookup& fonts,
-                     const SwfCxForm& cx) {
+                     const SwfCxForm& cx, SwfRaster* raster) {
     const QTransform base = painter.worldTransform();
     const QTransform textToDevice = text.matrix * base;
+    if (raster && raster->active()) {
+        const QTransform textOnDevice = text.matrix * painter.combinedTransform();
+        for (const SwfTextGlyph& glyph : LayOutStaticText(text, fonts))
+            raster->fill(*glyph.outline, glyph.toText * textOnDevice,
+                         qPremultiply(cx.apply(glyph.color).rgba()));
+        return;
+    }
     for (const SwfTextGlyph& glyph : LayOutStaticText(text, fonts)) {
         painter.setWorldTransform(glyph.toText * textToDevice);
         painter.fillPath(*glyph.outline, QBrush(cx.apply(glyph.color)));

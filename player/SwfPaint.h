@@ -7,6 +7,7 @@
 #include <vector>
 
 class QPainter;
+class SwfRaster;
 
 /// Where painted shapes get their bitmap fills from.
 class SwfBitmapSource {
@@ -20,8 +21,11 @@ public:
 /// `image` with `cx` applied to every pixel, in premultiplied ARGB.
 QImage SwfTransformImage(const QImage& image, const SwfCxForm& cx);
 
+/// Draws a shape with the painter's transform. Solid fills and lines go through `raster` when one is given
+/// (it draws into the painter's own image, which nothing but a clip rectangle may limit); the rest through
+/// Qt.
 void PaintShape(QPainter& painter, const SwfShapeGeometry& geometry, const SwfCxForm& cx,
-                SwfBitmapSource& bitmaps);
+                SwfBitmapSource& bitmaps, SwfRaster* raster = nullptr);
 /// Narrows the painter's clip (if any) to `path`, in the current transform, with anti-aliased edges.
 void ClipToPath(QPainter& painter, const QPainterPath& path);
 /// Whether `path` walks the four corners of an axis-aligned rectangle along its edges; that goes in `rect`.
@@ -38,6 +42,6 @@ struct SwfTextGlyph {
 std::vector<SwfTextGlyph> LayOutStaticText(const SwfStaticText& text, const SwfFontLookup& fonts);
 
 void PaintStaticText(QPainter& painter, const SwfStaticText& text, const SwfFontLookup& fonts,
-                     const SwfCxForm& cx);
+                     const SwfCxForm& cx, SwfRaster* raster = nullptr);
 void PaintEditText(QPainter& painter, const SwfEditText& text, const SwfFontLookup& fonts,
                    const SwfCxForm& cx);

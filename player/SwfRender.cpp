@@ -2,6 +2,7 @@
 
 #include "player/SwfBitmaps.h"
 #include "player/SwfPaint.h"
+#include "player/SwfRaster.h"
 
 #include <QPainter>
 
@@ -301,8 +302,8 @@ void SwfRenderer::Cache::keepBuilt(Built built) {
 // One drawing of the display lists.
 class SwfRenderer::Pass {
 public:
-    Pass(QPainter& painter, const SwfMovie& movie, Cache& cache)
-        : m_painter(painter), m_movie(movie), m_cache(cache),
+    Pass(QPainter& painter, const SwfMovie& movie, Cache& cache, SwfRaster* raster, SwfRaster& reduced)
+        : m_painter(painter), m_movie(movie), m_cache(cache), m_raster(raster), m_reducedRaster(reduced),
           m_fonts([&movie](quint16 id) { return movie.font(id); }) {}
 
     void drawItems(const std::vector<Item>& items, const QTransform& parent, const SwfCxForm& cx, int level);
@@ -316,9 +317,15 @@ private:
     void paintReduced(const SwfShapeGeometry& shape, const SwfCxForm& cx, int reduction);
     QPainterPath maskPath(const Item& item, const QTransform& transform, int level);
 
+    /// The engine's scan converter, while it may draw: not under a mask, which clips to a path.
+    SwfRaster* raster() const { return m_masks > 0 ? nullptr : m_raster; }
+
     QPainter& m_painter;
     const SwfMovie& m_movie;
     Cache& m_cache;
+    SwfRaster* m_raster;
+    SwfRaster& m_reducedRaster;
+    int m_masks = 0;
     SwfFontLookup m_fonts;
     int m_budget = kMaxItemsPerRender;
     int m_maskBudget = 0;
@@ -404,6 +411,7 @@ void SwfRenderer::Pass::drawItems(const std::vector<Item>& items, const QTransfo
         while (!maskEnds.empty() && item.depth > maskEnds.back()) {
             m_painter.restore();
             maskEnds.pop_back();
+            --m_masks;
         }
         if (--m_budget < 0)
             break;
@@ -418,6 +426,7 @@ void SwfRenderer::Pass::drawItems(const std::vector<Item>& items, const QTransfo
             m_painter.setWorldTransform(QTransform());
             ClipToPath(m_painter, mask);
             maskEnds.push_back(item.clipDepth);
+            ++m_masks;
             continue;
         }
         drawItem(item, transform, cx.after(item.cxform), level);
@@ -425,6 +434,7 @@ void SwfRenderer::Pass::drawItems(const std::vector<Item>& items, const QTransfo
     while (!maskEnds.empty()) {
         m_painter.restore();
         maskEnds.pop_back();
+        --m_masks;
     }
 }
 
@@ -441,7 +451,7 @@ void SwfRenderer::Pass::drawItem(const Item& item, const QTransform& transform, 
             paintShape(*shape, cx);
         break;
     case SwfMovie::Kind::Text:
-        PaintStaticText(m_painter, *m_movie.text(id), m_fonts, cx);
+        PaintStaticText(m_painter, *m_movie.text(id), m_fonts, cx, raster());
         break;
     case SwfMovie::Kind::EditText:
         PaintEditText(m_painter, *m_movie.editText(id), m_fonts, cx);
@@ -462,7 +472,7 @@ void SwfRenderer::Pass::paintShape(const SwfShapeGeometry& shape, const SwfCxFor
         SwfChooseDrawing(shape, m_painter.combinedTransform(), m_painter.viewport(), m_workLeft);
     m_workLeft -= choice.work;
     if (choice.reduction == 1)
-        PaintShape(m_painter, shape, cx, m_cache);
+        PaintShape(m_painter, shape, cx, m_cache, raster());
     else if (choice.reduction > 1)
         paintReduced(shape, cx, choice.reduction);
 }
@@ -485,7 +495,9 @@ void SwfRenderer::Pass::paintReduced(const SwfShapeGeometry& shape, const SwfCxF
         p.setRenderHint(QPainter::SmoothPixmapTransform, true);
         p.setWorldTransform(toDevice * QTransform::fromTranslate(-pixels.left(), -pixels.top()) *
                             QTransform::fromScale(1.0 / reduction, 1.0 / reduction));
-        PaintShape(p, shape, cx, m_cache);
+        m_reducedRaster.begin(&picture, picture.rect());
+        PaintShape(p, shape, cx, m_cache, &m_reducedRaster);
+        m_reducedRaster.end();
     }
     // World transform for device pixels: combined = world * view.
     const QTransform world = m_painter.worldTransform();
@@ -555,9 +567,35 @@ qint64 SwfDrawWorkPerFrame() {
     return kMaxDrawWorkPerFrame;
 }
 
-SwfRenderer::SwfRenderer(const SwfMovie& movie) : m_movie(movie), m_cache(std::make_unique<Cache>(movie)) {}
+SwfRenderer::SwfRenderer(const SwfMovie& movie)
+    : m_movie(movie), m_cache(std::make_unique<Cache>(movie)), m_raster(std::make_unique<SwfRaster>()),
+      m_reducedRaster(std::make_unique<SwfRaster>()) {}
 
 SwfRenderer::~SwfRenderer() = default;
+
+// The image the painter draws into, and the rectangle its clip keeps, when the engine's own scan converter
+// can draw there as the painter would: a 32-bit image at ratio 1, plain source-over painting, and no clip
+// but a rectangle.
+static QImage* rasterTarget(QPainter& painter, QRect* clip) {
+    QPaintDevice* device = painter.device();
+    if (!device || device->devType() != QInternal::Image || painter.opacity() != 1.0 ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    if (!SwfRaster::supports(*image))
+        return nullptr;
+    *clip = image->rect();
+    if (painter.hasClipping()) {
+        const QTransform world = painter.worldTransform();
+        painter.resetTransform();
+        const QRegion region = painter.clipRegion();
+        painter.setWorldTransform(world);
+        if (region.rectCount() != 1)
+            return nullptr;
+        *clip &= region.boundingRect();
+    }
+    return image;
+}
 
 void SwfRenderer::render(QPainter& painter, const SwfInstance& root, const QTransform& movieToDevice) {
     painter.save();
@@ -565,8 +603,12 @@ void SwfRenderer::render(QPainter& painter, const SwfInstance& root, const QTran
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     m_cache->beginFrame();
-    Pass pass(painter, m_movie, *m_cache);
+    QRect clip;
+    QImage* target = rasterTarget(painter, &clip);
+    m_raster->begin(target, clip);
+    Pass pass(painter, m_movie, *m_cache, m_raster->active() ? m_raster.get() : nullptr, *m_reducedRaster);
     // Display lists are in twips.
     pass.drawItems(itemsOf(root), QTransform::fromScale(0.05, 0.05) * movieToDevice, SwfCxForm(), 0);
+    m_raster->end();
     painter.restore();
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 class QPainter;
+class SwfRaster;
 
 /// How a shape is drawn within what is left of a frame's drawing-work budget. The work of drawing a shape is
 /// estimated before drawing it, from its segments and the device rows and columns it covers. A shape that
@@ -37,4 +38,5 @@ private:
 
     const SwfMovie& m_movie;
     std::unique_ptr<Cache> m_cache;
+    std::unique_ptr<SwfRaster> m_raster, m_reducedRaster;
 };

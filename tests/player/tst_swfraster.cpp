@@ -1,0 +1,335 @@
+// The engine's own scan converter against QPainter, and its lines against the exact area of the points within
+// half a line width of the line, measured by sampling.
+#include "player/SwfRaster.h"
+
+#include <QGradient>
+#include <QPainter>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int kSize = 160;
+
+QImage blank(QImage::Format format = QImage::Format_ARGB32_Premultiplied) {
+    QImage image(kSize, kSize, format);
+    image.fill(Qt::white);
+    return image;
+}
+
+// The largest difference of any channel of any pixel, and how many pixels differ by more than `over`.
+int largestDifference(const QImage& a, const QImage& b, QPoint* where = nullptr, int over = 255,
+                      int* pixelsOver = nullptr) {
+    int largest = 0;
+    if (pixelsOver)
+        *pixelsOver = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            if (d > largest) {
+                largest = d;
+                if (where)
+                    *where = QPoint(x, y);
+            }
+            if (pixelsOver && d > over)
+                ++*pixelsOver;
+        }
+    }
+    return largest;
+}
+
+QPainterPath star(const QPointF& centre, double radius, Qt::FillRule rule) {
+    QPainterPath path;
+    path.setFillRule(rule);
+    for (int i = 0; i < 5; ++i) {
+        const double angle = M_PI / 2 + i * 4 * M_PI / 5;
+        const QPointF p = centre + radius * QPointF(std::cos(angle), -std::sin(angle));
+        i == 0 ? path.moveTo(p) : path.lineTo(p);
+    }
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath polyline(std::initializer_list<QPointF> points, bool closed = false) {
+    QPainterPath path;
+    for (const QPointF& p : points)
+        path.elementCount() == 0 ? path.moveTo(p) : path.lineTo(p);
+    if (closed)
+        path.closeSubpath();
+    return path;
+}
+
+double distanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b) {
+    const QPointF d = b - a;
+    const double length2 = QPointF::dotProduct(d, d);
+    const double t = length2 > 0 ? std::clamp(QPointF::dotProduct(p - a, d) / length2, 0.0, 1.0) : 0.0;
+    const QPointF q = a + t * d - p;
+    return std::sqrt(QPointF::dotProduct(q, q));
+}
+
+// A line with round joins and ends covers the points within half its width of it: each pixel's share of
+// them, sampled 16 x 16 times.
+QImage sampledStroke(const std::vector<QPointF>& points, double width) {
+    QImage image = blank();
+    constexpr int kSamples = 16;
+    auto distance = [&](const QPointF& p) {
+        double nearest = std::numeric_limits<double>::max();
+        for (size_t k = 0; k + 1 < points.size(); ++k)
+            nearest = std::min(nearest, distanceToSegment(p, points[k], points[k + 1]));
+        return nearest;
+    };
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            // Only pixels the line's edge passes through need sampling.
+            const double centre = distance(QPointF(x + 0.5, y + 0.5));
+            int inside = centre <= width / 2 - 0.75 ? kSamples * kSamples : 0;
+            if (std::abs(centre - width / 2) < 0.75)
+                for (int i = 0; i < kSamples; ++i)
+                    for (int j = 0; j < kSamples; ++j)
+                        inside += distance(QPointF(x + (i + 0.5) / kSamples, y + (j + 0.5) / kSamples)) <=
+                                  width / 2;
+            const int ink = 255 - int(std::lround(255.0 * inside / (kSamples * kSamples)));
+            image.setPixel(x, y, qRgb(ink, ink, ink));
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+class TestSwfRaster : public QObject {
+    Q_OBJECT
+private slots:
+    void fillsAsPainterDoes_data();
+    void fillsAsPainterDoes();
+    void strokesCoverWhatIsNearTheLine_data();
+    void strokesCoverWhatIsNearTheLine();
+    void gradientsAsPainterDoes_data();
+    void gradientsAsPainterDoes();
+    void drawsOnlyInsideTheClip();
+    void keepsOpaqueImagesOpaque();
+    void ignoresPointsThatAreNotNumbers();
+};
+
+void TestSwfRaster::fillsAsPainterDoes_data() {
+    QTest::addColumn<QPainterPath>("path");
+    QTest::addColumn<QTransform>("transform");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<int>("tolerance");
+    QPainterPath rect;
+    rect.addRect(20.3, 30.6, 100.5, 50.2);
+    QPainterPath ellipse;
+    ellipse.addEllipse(QPointF(80, 80), 60.3, 40.7);
+    QPainterPath ring;
+    ring.addEllipse(QPointF(80, 80), 60, 60);
+    ring.addEllipse(QPointF(80, 80), 30, 30);
+    QPainterPath quads;
+    quads.moveTo(10, 80);
+    quads.quadTo(80, -20, 150, 80);
+    quads.quadTo(80, 180, 10, 80);
+    const QColor half(200, 40, 40, 128);
+    // Polygons come out as QPainter fills them but for its coarser fixed point; curves are flattened a little
+    // differently, so edge pixels may differ by a few percent.
+    QTest::newRow("rectangle between pixels") << rect << QTransform() << QColor(Qt::black) << 4;
+    QTest::newRow("star, winding") << star({80, 80}, 70, Qt::WindingFill) << QTransform() << QColor(Qt::blue)
+                                   << 4;
+    QTest::newRow("star, odd-even") << star({80, 80}, 70, Qt::OddEvenFill) << QTransform() << QColor(Qt::blue)
+                                    << 4;
+    QTest::newRow("translucent star") << star({80, 80}, 70, Qt::WindingFill) << QTransform() << half << 4;
+    QTest::newRow("turned and scaled star")
+        << star({0, 0}, 35, Qt::WindingFill)
+        << QTransform().rotate(17).scale(2, 1.5) * QTransform::fromTranslate(80, 80) << QColor(Qt::darkGreen)
+        << 4;
+    QTest::newRow("ellipse") << ellipse << QTransform() << QColor(Qt::black) << 32;
+    QTest::newRow("ring, odd-even") << ring << QTransform() << QColor(Qt::black) << 32;
+    QTest::newRow("quadratic curves") << quads << QTransform() << QColor(Qt::magenta) << 32;
+    QTest::newRow("over every side of the image")
+        << star({80, 80}, 70, Qt::WindingFill)
+        << QTransform::fromScale(2.5, 2.5) * QTransform::fromTranslate(-120, -120) << QColor(Qt::black) << 4;
+    QTest::newRow("far outside on the left")
+        << rect << QTransform::fromTranslate(-1e7, 0) * QTransform::fromScale(1, 1) << QColor(Qt::black) << 0;
+}
+
+void TestSwfRaster::fillsAsPainterDoes() {
+    QFETCH(QPainterPath, path);
+    QFETCH(QTransform, transform);
+    QFETCH(QColor, colour);
+    QFETCH(int, tolerance);
+    QImage expected = blank(), actual = blank();
+    {
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setTransform(transform);
+        painter.fillPath(path, colour);
+    }
+    SwfRaster raster;
+    raster.begin(&actual, actual.rect());
+    raster.fill(path, transform, qPremultiply(colour.rgba()));
+    QPoint where;
+    const int difference = largestDifference(expected, actual, &where);
+    QVERIFY2(difference <= tolerance,
+             qPrintable(QStringLiteral("%1 at (%2, %3)").arg(difference).arg(where.x()).arg(where.y())));
+}
+
+void TestSwfRaster::strokesCoverWhatIsNearTheLine_data() {
+    QTest::addColumn<std::vector<QPointF>>("points");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<double>("width");
+    const std::vector<QPointF> zigzag{{20, 30}, {140, 50}, {30, 80}, {130, 140}};
+    const std::vector<QPointF> square{{30, 30}, {130, 30}, {130, 130}, {30, 130}, {30, 30}};
+    std::vector<QPointF> ellipse;
+    for (int i = 0; i <= 48; ++i)
+        ellipse.push_back(
+            QPointF(80 + 60 * std::cos(2 * M_PI * i / 48), 80 + 40 * std::sin(2 * M_PI * i / 48)));
+    // Sharp turns, both ways; a closed loop; many shallow turns; a line thinner than a pixel's diagonal.
+    QTest::newRow("zigzag, 1.5 px") << zigzag << false << 1.5;
+    QTest::newRow("zigzag, 6 px") << zigzag << false << 6.0;
+    QTest::newRow("square, 4 px") << square << true << 4.0;
+    QTest::newRow("polygon of 48 sides, 4 px") << ellipse << true << 4.0;
+    QTest::newRow("polygon of 48 sides, 1 px") << ellipse << true << 1.0;
+    QTest::newRow("one segment between pixels, 2.5 px")
+        << std::vector<QPointF>{{10.3, 20.7}, {150.6, 133.1}} << false << 2.5;
+}
+
+void TestSwfRaster::strokesCoverWhatIsNearTheLine() {
+    QFETCH(std::vector<QPointF>, points);
+    QFETCH(bool, closed);
+    QFETCH(double, width);
+    QPainterPath path;
+    path.moveTo(points[0]);
+    for (size_t i = 1; i < points.size(); ++i)
+        path.lineTo(points[i]);
+    if (closed)
+        path.closeSubpath();
+    QImage actual = blank();
+    SwfRaster raster;
+    raster.begin(&actual, actual.rect());
+    SwfStroke stroke;
+    stroke.width = width;
+    raster.stroke(path, QTransform(), stroke, 0xff000000);
+    QPoint where;
+    // Arcs are flattened: a round corner or end may be off by a tenth of a pixel.
+    const int difference = largestDifference(sampledStroke(points, width), actual, &where);
+    QVERIFY2(difference <= 28,
+             qPrintable(QStringLiteral("%1 at (%2, %3)").arg(difference).arg(where.x()).arg(where.y())));
+}
+
+void TestSwfRaster::gradientsAsPainterDoes_data() {
+    QTest::addColumn<int>("kind"); // SwfRasterGradient::Kind
+    QTest::addColumn<double>("focal");
+    QTest::addColumn<int>("spread");
+    QTest::addRow("linear, pad") << int(SwfRasterGradient::Linear) << 0.0 << 0;
+    QTest::addRow("linear, reflect") << int(SwfRasterGradient::Linear) << 0.0 << 1;
+    QTest::addRow("linear, repeat") << int(SwfRasterGradient::Linear) << 0.0 << 2;
+    QTest::addRow("radial, pad") << int(SwfRasterGradient::Radial) << 0.0 << 0;
+    QTest::addRow("radial, repeat") << int(SwfRasterGradient::Radial) << 0.0 << 2;
+    QTest::addRow("radial with a focal point") << int(SwfRasterGradient::Radial) << 0.6 << 0;
+}
+
+void TestSwfRaster::gradientsAsPainterDoes() {
+    QFETCH(int, kind);
+    QFETCH(double, focal);
+    QFETCH(int, spread);
+    constexpr double kHalf = 16384;
+    // The gradient square, turned, scaled to some 50 pixels across and put in the middle.
+    const QTransform toDevice =
+        QTransform().rotate(30).scale(25 / kHalf, 20 / kHalf) * QTransform::fromTranslate(80, 80);
+    QGradient gradient = kind == SwfRasterGradient::Linear
+                             ? QGradient(QLinearGradient(-kHalf, 0, kHalf, 0))
+                             : QGradient(QRadialGradient(QPointF(0, 0), kHalf, QPointF(focal * kHalf, 0)));
+    gradient.setStops({{0, QColor(255, 0, 0)}, {0.4, QColor(0, 0, 255, 160)}, {1, QColor(0, 200, 0)}});
+    gradient.setSpread(spread == 1   ? QGradient::ReflectSpread
+                       : spread == 2 ? QGradient::RepeatSpread
+                                     : QGradient::PadSpread);
+    QPainterPath area;
+    area.addRect(5, 5, 150, 150);
+    QImage expected = blank(), actual = blank();
+    {
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QBrush brush(gradient);
+        brush.setTransform(toDevice);
+        painter.fillPath(area, brush);
+    }
+    SwfRasterGradient paint;
+    paint.kind = SwfRasterGradient::Kind(kind);
+    paint.focal = focal;
+    paint.spread = spread;
+    paint.toDevice = toDevice;
+    for (int i = 0; i < SwfRasterGradient::kTableSize; ++i) {
+        const double t = double(i) / (SwfRasterGradient::kTableSize - 1);
+        // The same stops, interpolated as premultiplied colours.
+        auto mix = [](QRgb a, QRgb b, double f) {
+            auto c = [f](int x, int y) { return int(std::lround(x + (y - x) * f)); };
+            return qRgba(c(qRed(a), qRed(b)), c(qGreen(a), qGreen(b)), c(qBlue(a), qBlue(b)),
+                         c(qAlpha(a), qAlpha(b)));
+        };
+        const QRgb red = qPremultiply(qRgb(255, 0, 0)), blue = qPremultiply(qRgba(0, 0, 255, 160)),
+                   green = qPremultiply(qRgb(0, 200, 0));
+        paint.table[size_t(i)] = t < 0.4 ? mix(red, blue, t / 0.4) : mix(blue, green, (t - 0.4) / 0.6);
+    }
+    SwfRaster raster;
+    raster.begin(&actual, actual.rect());
+    raster.fill(area, QTransform(), paint);
+    QPoint where;
+    // QPainter's table and arithmetic are its own: a few levels apart, but for single pixels on the seams
+    // where a repeated gradient starts over.
+    int seams = 0;
+    const int difference = largestDifference(expected, actual, &where, 6, &seams);
+    QVERIFY2(spread == 0 ? difference <= 6 : seams < kSize * kSize / 100,
+             qPrintable(QStringLiteral("%1 at (%2, %3), %4 pixels over 6")
+                            .arg(difference)
+                            .arg(where.x())
+                            .arg(where.y())
+                            .arg(seams)));
+}
+
+void TestSwfRaster::drawsOnlyInsideTheClip() {
+    QImage image = blank();
+    SwfRaster raster;
+    const QRect clip(40, 50, 60, 30);
+    raster.begin(&image, clip);
+    QPainterPath all;
+    all.addEllipse(QPointF(80, 80), 100, 100);
+    raster.fill(all, QTransform(), 0xff000000);
+    SwfStroke stroke;
+    stroke.width = 9;
+    raster.stroke(polyline({{-50, 65}, {300, 65}}), QTransform(), stroke, 0xff0000ff);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            QCOMPARE(image.pixel(x, y) == qRgb(255, 255, 255), !clip.contains(x, y));
+}
+
+void TestSwfRaster::keepsOpaqueImagesOpaque() {
+    QImage image = blank(QImage::Format_RGB32);
+    SwfRaster raster;
+    raster.begin(&image, image.rect());
+    raster.fill(star({80, 80}, 70, Qt::WindingFill), QTransform(), qPremultiply(qRgba(0, 0, 255, 100)));
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            QCOMPARE(qAlpha(reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]), 255);
+    QVERIFY(image.pixel(80, 80) != qRgb(255, 255, 255));
+}
+
+void TestSwfRaster::ignoresPointsThatAreNotNumbers() {
+    QImage image = blank();
+    SwfRaster raster;
+    raster.begin(&image, image.rect());
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
+    raster.fill(polyline({{10, 10}, {nan, 50}, {inf, 100}, {10, 100}}, true), QTransform(), 0xff000000);
+    SwfStroke stroke;
+    stroke.width = nan;
+    raster.stroke(polyline({{10, 10}, {100, 100}}), QTransform(), stroke, 0xff000000);
+    stroke.width = 3;
+    raster.stroke(polyline({{10, 10}, {nan, nan}}), QTransform(), stroke, 0xff000000);
+    // Nothing to check but that it neither crashes nor hangs; what finite parts there are may be drawn.
+    QVERIFY(!image.isNull());
+}
+
+QTEST_MAIN(TestSwfRaster)
+#include "tst_swfraster.moc"
