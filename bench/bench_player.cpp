@@ -1,9 +1,15 @@
-// Playback and parsing speed of the movie engine on the real movies.
-// Goals: every movie draws at least 10x its own frame rate at 550 x 400 on one core (3x at the full-screen
-// size given as WIDTHxHEIGHT), parsing the largest compressed movie takes at most 1.5x what zlib alone
-// needs to inflate its body, and a frame of an outlined shape turned by the file's fixed-point matrix draws
-// in at most 1.5x the time of the unturned frame. Movies that draw nothing (no shapes) are marked: their
-// rate is not the engine's drawing speed. Parse and inflate times are listed for every movie that draws.
+// Playback and parsing speed of the movie engine on the real movies, and on generated movies of the size
+// people's collections hold.
+// Goals: every corpus movie draws at least 10x its own frame rate at 550 x 400 on one core (3x at the
+// full-screen size given as WIDTHxHEIGHT), parsing the largest compressed movie takes at most 1.5x what zlib
+// alone needs to inflate its body, and a frame of an outlined shape turned by the file's fixed-point matrix
+// draws in at most 1.5x the time of the unturned frame. Movies that draw nothing (no shapes) are marked:
+// their rate is not the engine's drawing speed. Parse and inflate times are listed for every movie that
+// draws. Real-size movies: opening one and drawing its first frame takes at most 5x what zlib needs to
+// inflate its body; authored movies play at least 10x real time at 550 x 400 and 3x at 1920 x 1080, exported
+// movies (fresh shapes every frame) at least 3x; the 7 MB movie plays in at most 256 MiB for the whole
+// process.
+#include "AuthoredMovies.h"
 #include "SwfWriter.h"
 #include "player/SwfPlayer.h"
 
@@ -13,13 +19,18 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTransform>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 #include <zlib.h>
 
@@ -167,11 +178,134 @@ double frameTime(SwfPlayer& player, int frame) {
         20, 0.5);
 }
 
+// ---- Real-size movies ----
+
+struct RealSizeMovie {
+    const char* name;
+    QByteArray bytes;
+    double drawGoal;  // times real time at 550 x 400
+    double largeGoal; // times real time at 1920 x 1080; 0: none
+    bool memoryGoal;  // at most 256 MiB for the whole process
+};
+
+// Opening a movie and drawing its first frame at 550 x 400, as a player does when a movie is chosen.
+bool openAndDrawFirst(const QByteArray& bytes) {
+    std::unique_ptr<SwfPlayer> player = SwfPlayer::fromBytes(bytes);
+    if (!player)
+        return false;
+    QImage image(550, 400, QImage::Format_ARGB32_Premultiplied);
+    image.fill(player->backgroundColor());
+    QPainter painter(&image);
+    player->render(painter, showAll(player->frameSize()));
+    return true;
+}
+
+// Times real time that drawing every frame at `size` reaches, over at most `seconds` of drawing.
+double realTimeFactor(const QByteArray& bytes, QSize size, double seconds) {
+    std::unique_ptr<SwfPlayer> player = SwfPlayer::fromBytes(bytes);
+    if (!player)
+        return 0;
+    const int oldWidth = kWidth, oldHeight = kHeight;
+    kWidth = size.width();
+    kHeight = size.height();
+    const QTransform toDevice = showAll(player->frameSize());
+    kWidth = oldWidth;
+    kHeight = oldHeight;
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    long draws = 0;
+    const auto start = Clock::now();
+    while (draws < player->totalFrames() && secondsSince(start) < seconds) {
+        image.fill(player->backgroundColor());
+        QPainter painter(&image);
+        player->render(painter, toDevice);
+        painter.end();
+        player->tick();
+        ++draws;
+    }
+    return draws / secondsSince(start) / player->header().frameRate;
+}
+
+// Peak resident memory of a process that opens the movie file and plays all of it at 550 x 400: this program
+// started again for just that.
+double peakMiB(const char* self, const QString& file) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl(self, self, "--play", file.toLocal8Bit().constData(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? usage.ru_maxrss / 1024.0 : -1;
+}
+
+int playFile(const char* file) {
+    QFile f(QString::fromLocal8Bit(file));
+    if (!f.open(QIODevice::ReadOnly))
+        return 2;
+    std::unique_ptr<SwfPlayer> player = SwfPlayer::fromBytes(f.readAll());
+    if (!player)
+        return 1;
+    QImage image(550, 400, QImage::Format_ARGB32_Premultiplied);
+    for (int frame = 0; frame < player->totalFrames(); ++frame) {
+        image.fill(player->backgroundColor());
+        QPainter painter(&image);
+        player->render(painter, showAll(player->frameSize()));
+        painter.end();
+        player->tick();
+    }
+    return 0;
+}
+
+void realSizeMovies(const char* self) {
+    std::printf(
+        "\nReal-size movies, generated (authored: blobs of 40 curves, outlined, 20 turning a frame; exported:"
+        " 200 fresh shapes a frame)\n");
+    std::printf("%-26s %7s %7s %8s %8s %6s %9s %9s %8s\n", "movie", "file KB", "body KB", "inflate",
+                "open+1st", "ratio", "550x400", "1920x1080", "peak MiB");
+    std::printf("%-26s %7s %7s %8s %8s %6s %9s %9s %8s\n", "", "", "", "ms", "ms", "(<=5)", "x real",
+                "x real (3)", "");
+    const std::vector<RealSizeMovie> movies{
+        {"authored 0.5 MB", swfw::AuthoredMovie(1700), 10, 3, false},
+        {"authored 1 MB", swfw::AuthoredMovie(3400), 10, 3, false},
+        {"authored 7 MB", swfw::AuthoredMovie(23500), 10, 3, true},
+        {"exported 1.4 MB", swfw::ExportedMovie(50), 3, 0, false},
+        {"exported 7 MB (10 MB body)", swfw::ExportedMovie(300), 3, 0, false},
+    };
+    QTemporaryDir folder;
+    for (const RealSizeMovie& movie : movies) {
+        const quint32 claimed = claimedLength(movie.bytes);
+        std::vector<uchar> body(std::max<quint32>(claimed, 8));
+        const double inflate = bestTime([&] { inflateBody(movie.bytes, body); }, 5, 0.5);
+        bool opened = true;
+        const double open = bestTime([&] { opened = openAndDrawFirst(movie.bytes) && opened; }, 5, 0.5);
+        const double small = realTimeFactor(movie.bytes, QSize(550, 400), 3);
+        const double large = realTimeFactor(movie.bytes, QSize(1920, 1080), 3);
+        const QString file = folder.filePath(QStringLiteral("movie.swf"));
+        QFile out(file);
+        const bool written = out.open(QIODevice::WriteOnly) && out.write(movie.bytes) == movie.bytes.size();
+        out.close();
+        const double peak = written ? peakMiB(self, file) : -1;
+        const double ratio = open / inflate;
+        const bool met = opened && ratio <= 5 && small >= movie.drawGoal && large >= movie.largeGoal &&
+                         (!movie.memoryGoal || (peak > 0 && peak <= 256));
+        std::printf("%-26s %7lld %7u %8.1f %8.1f %6.1f %8.1fx %8.1fx %8.0f%s\n", movie.name,
+                    qlonglong(movie.bytes.size() / 1024), claimed / 1024, inflate * 1e3, open * 1e3, ratio,
+                    small, large, peak,
+                    !opened ? "  NOT LOADED"
+                    : met   ? ""
+                            : "  MISSES A GOAL");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--play") == 0)
+        return playFile(argv[2]);
     const QString folder =
         argc > 1 && argv[1][0] ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(VELMORA_DEFAULT_CORPUS);
     if (argc > 2) {
@@ -258,5 +392,6 @@ int main(int argc, char** argv) {
         std::printf("  turned 7 deg   %9.1f us\n", turned * 1e6);
         std::printf("  ratio          %9.2f   (goal <= 1.5)%s\n", ratio, ratio > 1.5 ? "  ABOVE GOAL" : "");
     }
+    realSizeMovies(QCoreApplication::applicationFilePath().toLocal8Bit().constData());
     return 0;
 }

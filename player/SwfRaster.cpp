@@ -270,13 +270,17 @@ void SwfRaster::addRowPiece(int row, qint64 xa, qint64 ya, qint64 xb, qint64 yb,
 void SwfRaster::addCell(int x, int y, qint64 cover, qint64 area) {
     if (cover == 0 && area == 0)
         return;
-    if (m_hasCell && m_cell.x == x && m_cell.y == y) {
-        m_cell.cover += cover;
-        m_cell.area += area;
+    // One piece adds at most 256 and 2 * 256 * 256; a cell that has taken in very many (an edge that zigzags
+    // within one pixel) is left as it is and a new one started, so that no sum overflows.
+    constexpr qint64 kFull = qint64(1) << 30;
+    if (m_hasCell && m_cell.x == x && m_cell.y == y && std::abs(m_cell.area + area) < kFull &&
+        std::abs(m_cell.cover + cover) < kFull) {
+        m_cell.cover += qint32(cover);
+        m_cell.area += qint32(area);
         return;
     }
     flushCell();
-    m_cell = {x, y, cover, area};
+    m_cell = {x, y, qint32(cover), qint32(area)};
     m_hasCell = true;
 }
 

@@ -54,7 +54,7 @@ public:
 private:
     struct Cell {
         qint32 x, y;
-        qint64 cover, area;
+        qint32 cover, area; // summed in 64 bits when swept
     };
 
     // Polygon input in device pixels; each subpath closes back to its start.

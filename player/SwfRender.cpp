@@ -129,7 +129,10 @@ std::vector<Item> itemsOf(const SwfDisplayList& list) {
 
 class SwfRenderer::Cache : public SwfBitmapSource {
 public:
-    explicit Cache(const SwfMovie& movie) : m_movie(movie) {}
+    Cache(const SwfMovie& movie, qint64 geometryBytes) : m_movie(movie) {
+        m_once.limit = geometryBytes / 8;
+        m_again.limit = geometryBytes - m_once.limit;
+    }
 
     QImage bitmap(quint16 id, const SwfCxForm& cx) override;
     /// Starts drawing a frame: its decoding budget starts afresh.
@@ -155,7 +158,15 @@ private:
         qint64 morphBytes = 0;
         qint64 cost() const { return (geometry ? geometry->bytes : 0) + morphBytes + 256; }
     };
-    void keepBuilt(Built built);
+    /// Keeps `built` at the front of the part for shapes drawn once (or again, `again`) and trims that part.
+    // Shapes drawn so far, the most recently drawn first, within a share of the budget.
+    struct Part {
+        std::list<Built> entries;
+        qint64 bytes = 0;
+        qint64 limit = 0;
+    };
+    void keepBuilt(Built built, bool again);
+    void trim(Part& part, const SwfShapeGeometry* keep);
 
     /// The picture kept for `id` and `cx`, made most recently used; nullptr when none is kept.
     const QImage* recall(quint16 id, const SwfCxForm& cx);
@@ -169,10 +180,11 @@ private:
     std::unordered_multimap<quint16, std::list<Picture>::iterator> m_pictureIndex;
     qint64 m_pictureBytes = 0;
     qint64 m_decodeLeft = 0;
-    // Geometry of the shapes drawn so far, the most recently drawn first, within kMaxShapeGeometryBytes.
-    std::list<Built> m_built;
-    std::unordered_map<quint16, std::list<Built>::iterator> m_builtIndex;
-    qint64 m_builtBytes = 0;
+    // Geometry of the shapes drawn so far, the most recently drawn first, in two parts within the budget: a
+    // small one for shapes drawn once and the rest for shapes drawn again. A movie that defines fresh shapes
+    // every frame churns through the small part, while the shapes it draws frame after frame stay.
+    Part m_once, m_again;
+    std::unordered_map<quint16, std::pair<Part*, std::list<Built>::iterator>> m_builtIndex;
 };
 
 const QImage* SwfRenderer::Cache::recall(quint16 id, const SwfCxForm& cx) {
@@ -242,15 +254,25 @@ std::shared_ptr<const SwfShapeGeometry> SwfRenderer::Cache::geometry(quint16 id,
     if (kind != SwfMovie::Kind::Shape && kind != SwfMovie::Kind::Morph)
         return nullptr;
     Built built;
+    bool again = false;
     if (const auto known = m_builtIndex.find(id); known != m_builtIndex.end()) {
-        m_built.splice(m_built.begin(), m_built, known->second);
-        if (kind == SwfMovie::Kind::Shape || known->second->ratio == ratio)
-            return known->second->geometry;
+        auto [part, entry] = known->second;
+        // Drawn again: to the front of the part for shapes drawn again.
+        m_again.entries.splice(m_again.entries.begin(), part->entries, entry);
+        part->bytes -= entry->cost();
+        m_again.bytes += entry->cost();
+        known->second.first = &m_again;
+        if (kind == SwfMovie::Kind::Shape || entry->ratio == ratio) {
+            std::shared_ptr<const SwfShapeGeometry> geometry = entry->geometry;
+            trim(m_again, geometry.get());
+            return geometry;
+        }
         // A morph shape at another ratio: its definition stays, its geometry is built anew.
-        built = std::move(*known->second);
-        m_builtBytes -= built.cost();
-        m_built.erase(known->second);
+        built = std::move(*entry);
+        m_again.bytes -= built.cost();
+        m_again.entries.erase(entry);
         m_builtIndex.erase(known);
+        again = true;
     }
     if (kind == SwfMovie::Kind::Shape) {
         const SwfShapeTag* tag = m_movie.shape(id);
@@ -273,7 +295,7 @@ std::shared_ptr<const SwfShapeGeometry> SwfRenderer::Cache::geometry(quint16 id,
         }
         const qint64 records = qint64(built.morph->startRecords.size());
         if (!takeBuildWork(records * kRecordWork, workLeft)) {
-            keepBuilt(std::move(built));
+            keepBuilt(std::move(built), again);
             return nullptr;
         }
         built.geometry = std::make_shared<const SwfShapeGeometry>(
@@ -282,20 +304,25 @@ std::shared_ptr<const SwfShapeGeometry> SwfRenderer::Cache::geometry(quint16 id,
     built.id = id;
     built.ratio = ratio;
     std::shared_ptr<const SwfShapeGeometry> geometry = built.geometry;
-    keepBuilt(std::move(built));
+    keepBuilt(std::move(built), again);
     return geometry;
 }
 
-void SwfRenderer::Cache::keepBuilt(Built built) {
-    m_builtBytes += built.cost();
-    m_built.push_front(std::move(built));
-    m_builtIndex[m_built.front().id] = m_built.begin();
-    // The geometry just built always stays: it is about to be drawn.
-    while (m_builtBytes > kMaxShapeGeometryBytes && m_built.size() > 1) {
-        const auto oldest = std::prev(m_built.end());
-        m_builtBytes -= oldest->cost();
+void SwfRenderer::Cache::keepBuilt(Built built, bool again) {
+    Part& part = again ? m_again : m_once;
+    part.bytes += built.cost();
+    part.entries.push_front(std::move(built));
+    m_builtIndex[part.entries.front().id] = {&part, part.entries.begin()};
+    trim(part, part.entries.front().geometry.get());
+}
+
+void SwfRenderer::Cache::trim(Part& part, const SwfShapeGeometry* keep) {
+    // The geometry about to be drawn always stays.
+    while (part.bytes > part.limit && !part.entries.empty() && part.entries.back().geometry.get() != keep) {
+        const auto oldest = std::prev(part.entries.end());
+        part.bytes -= oldest->cost();
         m_builtIndex.erase(oldest->id);
-        m_built.erase(oldest);
+        part.entries.erase(oldest);
     }
 }
 
@@ -567,9 +594,9 @@ qint64 SwfDrawWorkPerFrame() {
     return kMaxDrawWorkPerFrame;
 }
 
-SwfRenderer::SwfRenderer(const SwfMovie& movie)
-    : m_movie(movie), m_cache(std::make_unique<Cache>(movie)), m_raster(std::make_unique<SwfRaster>()),
-      m_reducedRaster(std::make_unique<SwfRaster>()) {}
+SwfRenderer::SwfRenderer(const SwfMovie& movie, qint64 geometryBytes)
+    : m_movie(movie), m_cache(std::make_unique<Cache>(movie, geometryBytes)),
+      m_raster(std::make_unique<SwfRaster>()), m_reducedRaster(std::make_unique<SwfRaster>()) {}
 
 SwfRenderer::~SwfRenderer() = default;
 

@@ -27,7 +27,8 @@ qint64 SwfDrawWorkPerFrame();
 /// frame (SwfChooseDrawing).
 class SwfRenderer {
 public:
-    explicit SwfRenderer(const SwfMovie& movie);
+    /// `geometryBytes`: the drawing geometry of shapes it keeps for the frames that follow.
+    explicit SwfRenderer(const SwfMovie& movie, qint64 geometryBytes = kMaxShapeGeometryBytes);
     ~SwfRenderer();
 
     void render(QPainter& painter, const SwfInstance& root, const QTransform& movieToDevice);
