@@ -71,12 +71,16 @@ void SwfPlayer::stop() {
     d->stage->setPlaying(false);
 }
 
-void SwfPlayer::gotoFrame(int n) {
-    d->stage->gotoFrame(n);
+bool SwfPlayer::gotoFrame(int n) {
+    return d->stage->gotoFrame(n);
 }
 
-void SwfPlayer::tick() {
-    d->stage->tick();
+bool SwfPlayer::tick() {
+    return d->stage->tick();
+}
+
+bool SwfPlayer::isAnimating() const {
+    return d->stage->isAnimating();
 }
 
 QColor SwfPlayer::backgroundColor() const {

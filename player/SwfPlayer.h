@@ -30,11 +30,16 @@ public:
     void play();
     void stop();
     /// Shows frame n (clamped to the timeline) with exactly the display list that playing up to it gives;
-    /// runs that frame's actions. Does not change the play state, except through those actions.
-    void gotoFrame(int n);
+    /// runs that frame's actions. Does not change the play state, except through those actions. True when
+    /// the picture may have changed.
+    bool gotoFrame(int n);
     /// One frame period: when playing, moves to the next frame (looping to 0 after the last) and runs its
-    /// actions; sprites advance on their own timelines whether or not the main timeline plays.
-    void tick();
+    /// actions; sprites advance on their own timelines whether or not the main timeline plays. True when the
+    /// picture may have changed: an object came, went or changed.
+    bool tick();
+    /// Whether a tick could change anything: the main timeline or a sprite plays and has frames to go to.
+    /// When not, ticking can stop until the movie is played again or sent to a frame.
+    bool isAnimating() const;
 
     QColor backgroundColor() const;
     /// Movie frame size in pixels (twips / 20).

@@ -138,6 +138,7 @@ SwfStage::SwfStage(const SwfMovie& movie) : m_movie(movie), m_root(std::make_sha
 void SwfStage::beginStep() {
     m_stepWork = kMaxStepWork;
     m_stepActions = kMaxActionsPerStep;
+    m_changed = false;
 }
 
 const SwfDisplayList& SwfStage::listAt(const SwfTimeline& timeline, int frame, SwfDisplayList& scratch) {
@@ -199,8 +200,10 @@ void SwfStage::sync(SwfInstance& inst, const SwfDisplayList& list) {
     for (const auto& [depth, placed] : list) {
         if (m_live->objects + kept >= kMaxLiveObjects)
             break; // the objects at the highest depths are left off
-        while (it != objects.end() && it->first < depth)
+        while (it != objects.end() && it->first < depth) {
             it = objects.erase(it);
+            m_changed = true;
+        }
         // Named by copy: clang before 16 cannot capture a structured binding.
         const int characterId = placed.characterId;
         auto isSprite = [&] { return m_movie.kind(characterId) == SwfMovie::Kind::Sprite; };
@@ -208,6 +211,8 @@ void SwfStage::sync(SwfInstance& inst, const SwfDisplayList& list) {
             SwfInstance::Object& object = it->second;
             const bool same =
                 object.placed.serial == placed.serial && object.placed.characterId == placed.characterId;
+            if (!(object.placed == placed))
+                m_changed = true;
             object.placed = placed;
             if (!same)
                 object.sprite = isSprite() ? makeSprite(placed.characterId, inst.level + 1) : nullptr;
@@ -218,9 +223,12 @@ void SwfStage::sync(SwfInstance& inst, const SwfDisplayList& list) {
             if (isSprite())
                 object.sprite = makeSprite(placed.characterId, inst.level + 1);
             objects.emplace_hint(it, depth, std::move(object));
+            m_changed = true;
         }
         ++kept;
     }
+    if (it != objects.end())
+        m_changed = true;
     objects.erase(it, objects.end());
     m_live->objects += kept;
 }
@@ -257,13 +265,14 @@ void SwfStage::runPending() {
     m_pending.clear();
 }
 
-void SwfStage::gotoFrame(int frame) {
+bool SwfStage::gotoFrame(int frame) {
     beginStep();
     enterFrame(m_root, std::clamp(frame, 0, m_root->timeline->frameCount - 1));
     runPending();
+    return m_changed;
 }
 
-void SwfStage::tick() {
+bool SwfStage::tick() {
     beginStep();
     // Sprites that exist before this step advance; those placed during it start on their first frame.
     std::vector<std::weak_ptr<SwfInstance>> sprites;
@@ -283,4 +292,19 @@ void SwfStage::tick() {
         if (std::shared_ptr<SwfInstance> inst = weak.lock())
             advance(inst);
     runPending();
+    return m_changed;
+}
+
+bool SwfStage::isAnimating() const {
+    std::vector<const SwfInstance*> todo{m_root.get()};
+    while (!todo.empty()) {
+        const SwfInstance* inst = todo.back();
+        todo.pop_back();
+        if (inst->playing && inst->timeline->frameCount > 1)
+            return true;
+        for (const auto& [depth, object] : inst->objects)
+            if (object.sprite)
+                todo.push_back(object.sprite.get());
+    }
+    return false;
 }

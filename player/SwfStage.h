@@ -63,10 +63,13 @@ public:
     const SwfInstance& root() const { return *m_root; }
     bool isPlaying() const { return m_root->playing; }
     void setPlaying(bool playing) { m_root->playing = playing; }
-    /// Shows main-timeline frame `frame` (clamped) and runs its actions.
-    void gotoFrame(int frame);
-    /// One frame period for the main timeline (when playing) and every sprite.
-    void tick();
+    /// Shows main-timeline frame `frame` (clamped) and runs its actions. True when an object on any display
+    /// list came, went or changed.
+    bool gotoFrame(int frame);
+    /// One frame period for the main timeline (when playing) and every sprite; true as gotoFrame().
+    bool tick();
+    /// Whether a tick could change anything: the main timeline or a sprite plays, and has frames to go to.
+    bool isAnimating() const;
 
 private:
     struct Pending {
@@ -94,6 +97,7 @@ private:
     qint64 m_stepWork = 0;    // display-list entries that frame changes may still touch in this step
     qint64 m_stepActions = 0; // actions that may still run in this step
     qint64 m_snapshotObjects = 0;
+    bool m_changed = false; // in this step, an object came, went or changed
     // A deque: a list being synced from stays put while sprites placed by that sync add snapshots.
     std::unordered_map<const SwfTimeline*, std::deque<SwfDisplayList>> m_snapshots;
 };

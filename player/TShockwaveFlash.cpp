@@ -39,6 +39,10 @@ struct TShockwaveFlash::Impl {
     QNetworkAccessManager* network = nullptr;
     QPointer<QNetworkReply> pending;
     int pendingFrame = -1; // a GotoFrame given while the movie was still being fetched
+    // The picture on show, drawn again only when the movie changed it: exposing or covering the window, or
+    // a tick that moves nothing, costs a copy at most.
+    QImage frame;
+    bool frameStale = true;
 };
 
 TShockwaveFlash::TShockwaveFlash(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>()) {
@@ -98,13 +102,19 @@ bool TShockwaveFlash::IsPlaying() const {
 }
 
 void TShockwaveFlash::Play() {
-    if (d->player)
-        d->player->play();
+    if (!d->player)
+        return;
+    d->player->play();
+    wake();
 }
 
 void TShockwaveFlash::Stop() {
-    if (d->player)
-        d->player->stop();
+    if (!d->player)
+        return;
+    d->player->stop();
+    // Sprites go on playing while the movie is paused; with none, nothing is left to tick.
+    if (!d->player->isAnimating())
+        d->timer->stop();
 }
 
 void TShockwaveFlash::Rewind() {
@@ -112,7 +122,7 @@ void TShockwaveFlash::Rewind() {
         return;
     d->player->gotoFrame(0);
     d->player->stop();
-    showNow();
+    showChanged();
 }
 
 void TShockwaveFlash::GotoFrame(int frame) {
@@ -122,14 +132,14 @@ void TShockwaveFlash::GotoFrame(int frame) {
         return;
     }
     d->player->gotoFrame(frame);
-    showNow();
+    showChanged();
 }
 
 void TShockwaveFlash::Zoom(int percent) {
     if (!d->player || percent < 0)
         return;
     d->viewScale = percent == 0 ? 1.0 : qBound(MinViewScale, d->viewScale * percent / 100.0, MaxViewScale);
-    showNow();
+    showChanged();
 }
 
 QImage TShockwaveFlash::PaintToImage() const {
@@ -153,8 +163,21 @@ void TShockwaveFlash::PaintTo(QImage& target) const {
 }
 
 void TShockwaveFlash::paintEvent(QPaintEvent*) {
+    // Drawn at the screen's pixels into an image of its own: the engine then draws its vector art itself.
+    const double ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (d->frame.size() != pixels) {
+        d->frame = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        d->frameStale = true;
+    }
+    if (d->frameStale && !d->frame.isNull()) {
+        QPainter framePainter(&d->frame);
+        framePainter.scale(ratio, ratio);
+        paintPicture(framePainter, size());
+        d->frameStale = false;
+    }
     QPainter painter(this);
-    paintPicture(painter, size());
+    painter.drawImage(QRectF(rect()), d->frame);
 }
 
 void TShockwaveFlash::paintPicture(QPainter& painter, const QSize& area) const {
@@ -197,7 +220,8 @@ void TShockwaveFlash::unload() {
     d->player.reset();
     d->viewScale = 1;
     d->pendingFrame = -1;
-    showNow();
+    d->frame = QImage();
+    showChanged();
 }
 
 void TShockwaveFlash::install(std::unique_ptr<SwfPlayer> player) {
@@ -210,8 +234,9 @@ void TShockwaveFlash::install(std::unique_ptr<SwfPlayer> player) {
     d->periodNs = qint64(std::llround(1e9 / fps));
     d->clock.start();
     d->nextDueNs = d->periodNs;
-    scheduleNextFrame();
-    showNow();
+    if (d->player->isAnimating())
+        scheduleNextFrame();
+    showChanged();
 }
 
 void TShockwaveFlash::scheduleNextFrame() {
@@ -227,17 +252,36 @@ void TShockwaveFlash::advance() {
     const qint64 now = d->clock.nsecsElapsed();
     const qint64 maxCatchUp = qMax<qint64>(1, 1000000000 / d->periodNs);
     qint64 due = 0;
+    bool changed = false;
     while (d->nextDueNs <= now && due < maxCatchUp) {
-        d->player->tick();
+        changed = d->player->tick() || changed;
         d->nextDueNs += d->periodNs;
         ++due;
     }
     // After a stall of more than a second the backlog is dropped instead of racing through it.
     if (d->nextDueNs <= now)
         d->nextDueNs = now + d->periodNs;
-    if (due > 0)
+    // A tick that moved nothing paints nothing; a movie where nothing plays any more rests until it is
+    // played or sent to a frame.
+    if (changed) {
+        d->frameStale = true;
         update();
+    }
+    if (d->player && d->player->isAnimating())
+        scheduleNextFrame();
+}
+
+void TShockwaveFlash::wake() {
+    if (!d->player || d->timer->isActive() || !d->player->isAnimating())
+        return;
+    d->nextDueNs = d->clock.nsecsElapsed() + d->periodNs;
     scheduleNextFrame();
+}
+
+void TShockwaveFlash::showChanged() {
+    d->frameStale = true;
+    showNow();
+    wake();
 }
 
 void TShockwaveFlash::showNow() {

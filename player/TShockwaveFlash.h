@@ -57,6 +57,10 @@ private:
     void install(std::unique_ptr<SwfPlayer> player);
     void scheduleNextFrame();
     void advance();
+    /// Starts ticking again when something plays and the timer rests.
+    void wake();
+    /// The movie's picture changed outside a tick: shown at once, and ticking resumed where it rested.
+    void showChanged();
     void showNow();
     void fetch(const QUrl& url);
     void cancelFetch();

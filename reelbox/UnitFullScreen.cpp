@@ -71,6 +71,8 @@ TFrmFullScreen::TFrmFullScreen(QWidget* owner)
 
 TFrmFullScreen::~TFrmFullScreen() {
     qApp->removeEventFilter(m_appMessageFilter);
+    if (Form1)
+        Form1->flash->setUpdatesEnabled(true);
 }
 
 void TFrmFullScreen::FormCreate() {
@@ -80,6 +82,8 @@ void TFrmFullScreen::FormCreate() {
     FullFlash->SetMovie(Form1->flash->Movie());
     FullFlash->GotoFrame(Form1->flash->CurrentFrame());
     FullFlash->Play();
+    // The main window's player lies under this one: it draws nothing until this window is gone.
+    Form1->flash->setUpdatesEnabled(false);
     InstallAppMessage();
 }
 
