@@ -97,6 +97,9 @@ TFrmConvert::TFrmConvert(QWidget* owner)
     BtnConvert->setGeometry(372, 390, 84, 26);
     BtnCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "BtnCancel");
     BtnCancel->setGeometry(464, 390, 84, 26);
+    // No button is the default: Enter would otherwise open the file chooser or run the batch again.
+    for (QPushButton* button : {BtnAddFile, BtnDelFile, BtnBrowse, BtnConvert, BtnCancel})
+        button->setAutoDefault(false);
 
     auto on = [this](QAbstractButton* button, void (TFrmConvert::*handler)()) {
         connectGuarded(button, &QAbstractButton::clicked, this,
@@ -185,8 +188,6 @@ void TFrmConvert::BtnConvertClick() {
         if (ChkRemoveOrigin->isChecked() && result == ConvertResult::Done)
             QFile::remove(source);
     }
-    // Enter would run the finished batch again while Convert keeps the focus.
-    lvwFile->CurrentView()->setFocus();
     ui().MessageBox(this, QStringLiteral("The SWF/EXE converting process is completed."),
                     QStringLiteral("Congratulations"), MsgStyle::Information);
 }

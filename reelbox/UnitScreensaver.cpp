@@ -131,6 +131,9 @@ TFrmScreensaver::TFrmScreensaver(QWidget* owner)
     BtnOK->setGeometry(218, 282, 84, 26);
     BtnCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "BtnCancel");
     BtnCancel->setGeometry(308, 282, 84, 26);
+    // No button is the default: Enter in the movie box would otherwise open the file chooser.
+    for (QPushButton* button : {BtnBrowse, BtnOK, BtnCancel})
+        button->setAutoDefault(false);
 
     connectGuarded(BtnBrowse, &QPushButton::clicked, this, [this](bool) { BtnBrowseClick(); });
     connectGuarded(BtnOK, &QPushButton::clicked, this, [this](bool) { BtnOKClick(); });

@@ -340,20 +340,18 @@ private slots:
 
     // Only rows that end "Done" lose their source; afterwards every row is selected, so Delete files
     // empties the list.
-    // Enter after the closing message must not start the finished batch once more.
-    void enterAfterTheBatchRunsNothing() {
-        const QString source = put("a.swf", "swf");
+    // No button is the default: Enter opens no file chooser and starts no batch, at open and after the
+    // closing message.
+    void enterRunsNothing() {
         TFrmConvert form;
+        QVERIFY(pressEnterInEveryWidget(form));
+        QVERIFY2(seam->calls.isEmpty(), qPrintable(seam->calls.value(0).text));
         form.CmbOverwrite->setCurrentText("Replace");
-        form.AddRow(source, "SWF->EXE");
-        form.show();
-        form.BtnConvert->setFocus();
-        QTest::keyClick(form.focusWidget(), Qt::Key_Return);
-        QCOMPARE(seam->count("MessageBox"), 1);
-        QCOMPARE(seam->last("MessageBox")->text, kCompleted);
-        QVERIFY(form.focusWidget() != form.BtnConvert);
-        QTest::keyClick(form.focusWidget(), Qt::Key_Return);
-        QCOMPARE(seam->count("MessageBox"), 1);
+        form.AddRow(put("a.swf", "swf"), "SWF to EXE");
+        convert(form);
+        seam->clear();
+        QVERIFY(pressEnterInEveryWidget(form));
+        QVERIFY2(seam->calls.isEmpty(), qPrintable(seam->calls.value(0).text));
     }
 
     void removeOriginalsOfDoneRowsOnly() {
