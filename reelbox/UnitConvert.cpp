@@ -62,8 +62,10 @@ TFrmConvert::TFrmConvert(QWidget* owner)
     suiGroupBox1 = named(new QGroupBox(QStringLiteral("Select converting files"), this), "suiGroupBox1");
     suiGroupBox1->setGeometry(8, 6, 544, 262);
     lvwFile = named(new ListView(suiGroupBox1), "lvwFile");
-    lvwFile->setGeometry(10, 22, 425, 230);
     lvwFile->SetViewStyle(ListView::ViewStyle::Report);
+    // 425 pixels inside the frame: the columns share that much, and a frame taken out of it would push the
+    // last one past the edge and bring a scroll bar to the empty list.
+    lvwFile->setGeometry(10, 22, 425 + 2 * lvwFile->CurrentView()->frameWidth(), 230);
     lvwFile->SetMultiSelect(true);
     lvwFile->SetRowSelect(true);
     lvwFile->SetGridLines(true);
@@ -115,7 +117,7 @@ TFrmConvert::TFrmConvert(QWidget* owner)
 }
 
 void TFrmConvert::FormCreate() {
-    const int w = lvwFile->width();
+    const int w = lvwFile->width() - 2 * lvwFile->CurrentView()->frameWidth();
     lvwFile->SetColumnWidth(0, 3 * w / 7 + w % 7 - 5);
     lvwFile->SetColumnWidth(1, 2 * w / 7);
     lvwFile->SetColumnWidth(2, 2 * w / 7);

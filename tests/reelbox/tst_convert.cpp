@@ -10,6 +10,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/X11Windows.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -125,6 +127,17 @@ private slots:
         form.ChkAnotherFolder->click();
         QVERIFY(!form.EdtPath->isEnabled() && !form.BtnBrowse->isEnabled());
         QCOMPARE(form.EdtPath->text(), QString("/"));
+    }
+
+    // The columns fit inside the list's frame: the empty list shows no scroll bar.
+    void emptyListShowsNoScrollBar() {
+        TFrmConvert form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QAbstractItemView* view = form.lvwFile->CurrentView();
+        QVERIFY(!view->horizontalScrollBar()->isVisible());
+        QVERIFY(!view->verticalScrollBar()->isVisible());
+        QCOMPARE(view->viewport()->width(), 425);
     }
 
     void addAndDeleteRows() {
