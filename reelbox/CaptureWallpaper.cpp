@@ -7,6 +7,7 @@
 #include "platform/SystemFolders.h"
 #include "platform/UiSeam.h"
 #include "player/TShockwaveFlash.h"
+#include "reelbox/OverwritePolicy.h"
 #include "reelbox/ReelboxSettings.h"
 #include "reelbox/general.h"
 
@@ -238,9 +239,7 @@ void CapturePlayerPicture(TShockwaveFlash* player, QWidget* form, QPoint origin)
                                            QStringLiteral("Bmp file(*.bmp)"), QStringLiteral("bmp"));
     if (path.isEmpty())
         return;
-    if (QFileInfo::exists(path) &&
-        ui().MessageBox(form, QStringLiteral("The output file exists, do you want to overwrite it?"),
-                        QStringLiteral("Overwrite"), MsgStyle::YesNoQuestion) == MsgResult::No)
+    if (!ConfirmOverwrite(form, path))
         return;
     SavePictureFile(grab.Picture(), path);
 }

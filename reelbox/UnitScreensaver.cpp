@@ -9,6 +9,7 @@
 #include "platform/ObjectNames.h"
 #include "platform/SystemFolders.h"
 #include "platform/UiSeam.h"
+#include "reelbox/OverwritePolicy.h"
 #include "reelbox/flash.h"
 #include "reelbox/general.h"
 
@@ -204,9 +205,7 @@ void TFrmScreensaver::BtnOKClick() {
         ui().MessageBox(this, problem, QStringLiteral("Error"), MsgStyle::Exclamation);
         return;
     }
-    if (EntryExists(job.output) &&
-        ui().MessageBox(this, QStringLiteral("The output file exists, do you want to overwrite it?"),
-                        QStringLiteral("Overwrite"), MsgStyle::YesNoQuestion) != MsgResult::Yes)
+    if (!ConfirmOverwrite(this, job.output))
         return;
     job.flags = FlagsFromBoxes();
     if (!MakeSaver(job))
