@@ -1,5 +1,6 @@
 // Downloading a large movie from a server on 127.0.0.1 against curl fetching the same file in the same run
-// (their runs alternate, best of three each), and how far the process's memory grows during our download.
+// (their runs alternate, each going first in turn, best of four each), and how far the process's memory
+// grows during our download.
 // Goals: at least 0.7x the throughput of curl; the peak resident size grows by at most a few MiB.
 //   bench_download [folder] [MiB]   (default: the temporary folder, 200)
 #include "bench/BenchTiming.h"
@@ -22,6 +23,7 @@ namespace {
 
 constexpr double kGoalRatio = 0.7;
 constexpr long kMemorySlackKiB = 8 * 1024;
+constexpr int kRuns = 4; // each of the pair goes first twice
 
 // The peak resident size of this process so far, in KiB.
 long peakRssKiB() {
@@ -66,21 +68,29 @@ int main(int argc, char** argv) {
     HttpClient http;
     DownloadMovie(http, url, ourOut); // warm up: connections, allocator
     const long before = peakRssKiB();
-    // curl's runs and ours alternate, so that a busy spell of the machine falls on both alike.
+    // curl's runs and ours alternate, and so does which of the pair goes first, so that a busy spell of the
+    // machine, or a cache the first run of a pair warms, falls on both alike.
+    const auto runCurl = [&] {
+        return QProcess::execute("curl", {"-s", "-f", "-o", curlOut, url}) == 0 &&
+               QFile(curlOut).size() == mib << 20;
+    };
+    const auto runOurs = [&] {
+        return DownloadMovie(http, url, ourOut) && QFile(ourOut).size() == mib << 20;
+    };
+    const auto once = [](const std::function<bool()>& work) {
+        return bestTime(
+            work, [] {}, 1);
+    };
     double curl = 1e300;
     double ours = 1e300;
-    for (int run = 0; run < 3; ++run) {
-        curl =
-            std::min(curl, bestTime(
-                               [&] {
-                                   return QProcess::execute("curl", {"-s", "-f", "-o", curlOut, url}) == 0 &&
-                                          QFile(curlOut).size() == mib << 20;
-                               },
-                               [] {}, 1));
-        ours = std::min(
-            ours,
-            bestTime([&] { return DownloadMovie(http, url, ourOut) && QFile(ourOut).size() == mib << 20; },
-                     [] {}, 1));
+    for (int run = 0; run < kRuns; ++run) {
+        const bool curlFirst = run % 2 == 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) == curlFirst)
+                curl = std::min(curl, once(runCurl));
+            else
+                ours = std::min(ours, once(runOurs));
+        }
     }
     const long growth = peakRssKiB() - before;
 

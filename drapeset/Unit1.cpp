@@ -55,12 +55,6 @@ QString newTempFile(const QString& folder, const QString& prefix) {
     return path;
 }
 
-// The name comes from a file anyone can build: it must name a file inside the system folder.
-bool IsSafeInstallName(const QString& name) {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/'));
-}
-
 // Copies `source` over `target` whole or not at all, runnable like every program the tools write.
 bool CopyReplacing(const QString& source, const QString& target) {
     QFile in(source);
@@ -121,7 +115,8 @@ InstallResult InstallScreensaver(bool setAsDefault) {
     try {
         const QString folder = WithoutTrailingSlash(SystemFolder());
         const QString installed = folder + QLatin1Char('/') + ScreensaverFileName;
-        if (!IsSafeInstallName(ScreensaverFileName) || !CopyReplacing(TempScreensaverFile, installed))
+        // The name comes from a file anyone can build: it must name a file inside the system folder.
+        if (!IsBareFileName(ScreensaverFileName) || !CopyReplacing(TempScreensaverFile, installed))
             return InstallResult::CannotCopy;
         if (setAsDefault)
             SetDefaultScreensaver(folder, installed);

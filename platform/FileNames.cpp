@@ -38,11 +38,20 @@ bool EntryExists(const QString& path) {
     return info.exists() || info.isSymLink();
 }
 
-QString FreeNumberedName(const QString& folder, const QString& base, const QString& extension) {
+bool IsBareFileName(const QString& name) {
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/'));
+}
+
+QString FirstFreeName(const QString& folder, const std::function<QString(qint64 n)>& nameFor) {
     for (qint64 n = 1;; ++n) {
-        const QString candidate =
-            folder + QLatin1Char('/') + base + QLatin1Char('_') + QString::number(n) + extension;
+        const QString candidate = folder + QLatin1Char('/') + nameFor(n);
         if (!EntryExists(candidate))
             return candidate;
     }
+}
+
+QString FreeNumberedName(const QString& folder, const QString& base, const QString& extension) {
+    return FirstFreeName(folder,
+                         [&](qint64 n) { return base + QLatin1Char('_') + QString::number(n) + extension; });
 }

@@ -48,8 +48,10 @@ ChildWindowResult RunEmptyChildWindow(quint32 parent, const QString& className, 
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, parent), nullptr));
     const Reply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(c, xcb_get_geometry(c, parent), nullptr));
-    if (!attributes || !geometry || isRoot(c, parent))
+    if (!attributes || !geometry)
         return ChildWindowResult::NoSuchWindow;
+    if (isRoot(c, parent))
+        return ChildWindowResult::RootWindow;
 
     const xcb_window_t child = xcb_generate_id(c);
     // No background: the parent's area is left as it is. Only the child's own destruction is listened to.

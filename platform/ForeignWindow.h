@@ -7,7 +7,8 @@
 enum class ChildWindowResult {
     Destroyed,    // the child was destroyed, as it is with its parent
     NoDisplay,    // no X display could be reached
-    NoSuchWindow, // the parent id names no window, or names a root window
+    NoSuchWindow, // the parent id names no window
+    RootWindow,   // the parent id names a root window, the desktop's own
     NotCreated,   // the parent exists but the child could not be made in it
     Stopped,      // `stop` became readable: the child was taken away
 };

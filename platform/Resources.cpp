@@ -1,9 +1,6 @@
 #include "platform/Resources.h"
 
-#include "platform/Errors.h"
-
 #include <QDir>
-#include <QFile>
 
 namespace {
 // The entry of `folder` whose name (or name without extension) matches `name` in any letter case.
@@ -25,12 +22,4 @@ QString FindResource(const QString& type, const QString& name) {
     if (folder.isEmpty())
         return QString();
     return findEntry(folder, name);
-}
-
-QByteArray LoadResource(const QString& type, const QString& name) {
-    const QString path = FindResource(type, name);
-    QFile f(path);
-    if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("Resource %1 not found").arg(name));
-    return f.readAll();
 }

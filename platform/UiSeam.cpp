@@ -70,7 +70,7 @@ QString ApplicationTitle() {
 void SetApplicationTitle(const QString& title) {
     g_title = title;
     QCoreApplication::setApplicationName(title);
-    QGuiApplication::setApplicationDisplayName(title);
+    // No display name: Qt's X11 windows would append it to every caption that does not end with it.
 }
 
 int QtUi::MessageBox(QWidget* owner, const QString& text, const QString& caption, int style) {

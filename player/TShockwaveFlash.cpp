@@ -138,7 +138,9 @@ void TShockwaveFlash::GotoFrame(int frame) {
 void TShockwaveFlash::Zoom(int percent) {
     if (!d->player || percent < 0)
         return;
-    d->viewScale = percent == 0 ? 1.0 : qBound(MinViewScale, d->viewScale * percent / 100.0, MaxViewScale);
+    d->viewScale = percent == ZoomPercent::Fit
+                       ? 1.0
+                       : qBound(MinViewScale, d->viewScale * percent / 100.0, MaxViewScale);
     showChanged();
 }
 

@@ -11,6 +11,13 @@ class SwfPlayer;
 class QPainter;
 class QUrl;
 
+/// The percentages that TShockwaveFlash::Zoom takes for its commands.
+namespace ZoomPercent {
+constexpr int In = 50;   // half the visible area
+constexpr int Out = 200; // twice the visible area
+constexpr int Fit = 0;   // the whole movie again
+} // namespace ZoomPercent
+
 /// The movie player widget. Setting Movie loads the file (or http/https address) and plays it by itself;
 /// a file that holds no movie, a missing file and the no-movie marker " " give an empty player and no error.
 /// Loop on, scale "show all" (aspect kept, letterboxed in the movie's background colour).
@@ -40,7 +47,8 @@ public:
     /// Goes to frame 0 without playing.
     void Rewind();
     void GotoFrame(int frame);
-    /// 50 zooms in, 200 zooms out (percent of the visible area), 0 fits the whole movie again.
+    /// Shows `percent` of the visible area (ZoomPercent::In, Out); ZoomPercent::Fit shows the whole movie
+    /// again.
     void Zoom(int percent);
 
     /// The widget's picture at its current size, drawn at (0, 0); works while hidden too.

@@ -3,10 +3,12 @@
 #include "platform/Errors.h"
 #include "platform/FileNames.h"
 #include "platform/FileSystem.h"
+#include "platform/GnomeBackground.h"
 #include "platform/Registry.h"
 #include "platform/SystemFolders.h"
 #include "platform/UiSeam.h"
 #include "player/TShockwaveFlash.h"
+#include "reelbox/OverwritePolicy.h"
 #include "reelbox/ReelboxSettings.h"
 #include "reelbox/general.h"
 
@@ -15,10 +17,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
-#include <QProcess>
 #include <QScreen>
-#include <QStandardPaths>
-#include <QUrl>
 #include <QWidget>
 
 #include <optional>
@@ -29,123 +28,34 @@ const QString kWallpaper = QString::fromUtf16(DesktopWallpaper);
 const QString kWallpaperStyle = QString::fromUtf16(DesktopWallpaperStyle);
 const QString kTileWallpaper = QString::fromUtf16(DesktopTileWallpaper);
 
-bool isGnomeDesktop() {
-    const QStringList desktops =
-        qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    for (const QString& desktop : desktops)
-        if (desktop.compare(QLatin1String("GNOME"), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
-const QString kBackgroundSchema = QStringLiteral("org.gnome.desktop.background");
-const QString kPictureUri = QStringLiteral("picture-uri");
-const QString kPictureUriDark = QStringLiteral("picture-uri-dark");
-const QString kPictureOptions = QStringLiteral("picture-options");
-
-// The gsettings program where the desktop is GNOME's; "" elsewhere.
-QString gnomeSettingsProgram() {
-    return isGnomeDesktop() ? QStandardPaths::findExecutable(QStringLiteral("gsettings")) : QString();
-}
-
-// One run of gsettings on the background schema; its output, or nothing when it failed. It may not hang
-// the program.
-std::optional<QByteArray> runGsettings(const QString& gsettings, const QStringList& arguments) {
-    QProcess process;
-    process.start(gsettings, arguments);
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(1000);
-        return std::nullopt;
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return std::nullopt;
-    return process.readAllStandardOutput();
-}
-
-// A string as gsettings prints it: in single or double quotes, with backslash escapes.
-QString fromPrintedString(const QByteArray& printed) {
-    const QString text = QString::fromUtf8(printed).trimmed();
-    if (text.size() < 2 || (text.front() != QLatin1Char('\'') && text.front() != QLatin1Char('"')) ||
-        text.back() != text.front())
-        return text;
-    QString value;
-    for (qsizetype i = 1; i < text.size() - 1; ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('\\') || i + 1 >= text.size() - 1) {
-            value += c;
-            continue;
-        }
-        const QChar e = text.at(++i);
-        static const QString kFrom = QStringLiteral("abfnrtv"), kTo = QStringLiteral("\a\b\f\n\r\t\v");
-        const qsizetype control = kFrom.indexOf(e);
-        const int digits = e == QLatin1Char('u') ? 4 : e == QLatin1Char('U') ? 8 : 0;
-        if (control >= 0) {
-            value += kTo.at(control);
-        } else if (digits > 0 && i + digits < text.size() - 1) {
-            const char32_t code = text.mid(i + 1, digits).toUInt(nullptr, 16);
-            value += QString::fromUcs4(&code, 1);
-            i += digits;
-        } else {
-            value += e;
-        }
-    }
-    return value;
-}
-
-// A string as gsettings takes it: quoted, so that no value is read as another kind.
-QString toPrintedString(const QString& value) {
-    QString text = value;
-    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
-    return QLatin1Char('\'') + text + QLatin1Char('\'');
-}
-
-// A background key's value; nothing when the key is missing (no picture-uri-dark before GNOME 42) or
-// gsettings failed.
-std::optional<QString> getGnomeBackground(const QString& gsettings, const QString& key) {
-    const std::optional<QByteArray> printed =
-        runGsettings(gsettings, {QStringLiteral("get"), kBackgroundSchema, key});
-    return printed ? std::optional<QString>(fromPrintedString(*printed)) : std::nullopt;
-}
-
-// One `gsettings set` of the desktop background; its result is not examined.
-void setGnomeBackground(const QString& gsettings, const QString& key, const QString& value) {
-    runGsettings(gsettings, {QStringLiteral("set"), kBackgroundSchema, key, toPrintedString(value)});
-}
-
-QString fileUri(const QString& path) {
-    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
-}
-
 // The desktop's own background goes into ZC.reg before the program's bitmap replaces it, by the rule of the
 // other desktop values: nothing while it shows the bitmap already, and a picture only when it names one.
 void backUpGnomeBackground(const QString& bitmap) {
-    const QString gsettings = gnomeSettingsProgram();
-    if (gsettings.isEmpty())
+    if (!GnomeBackground::Available())
         return;
-    const std::optional<QString> picture = getGnomeBackground(gsettings, kPictureUri);
-    if (!picture || *picture == fileUri(bitmap))
+    const QString bitmapUri = GnomeBackground::FileUri(bitmap);
+    const std::optional<QString> picture = GnomeBackground::Get(GnomeBackground::PictureUri);
+    if (!picture || *picture == bitmapUri)
         return;
     if (!picture->isEmpty())
         ReelboxSettings::WriteString(Setting::GnomePictureUri, *picture);
-    const std::optional<QString> dark = getGnomeBackground(gsettings, kPictureUriDark);
-    if (dark && !dark->isEmpty() && *dark != fileUri(bitmap))
+    const std::optional<QString> dark = GnomeBackground::Get(GnomeBackground::PictureUriDark);
+    if (dark && !dark->isEmpty() && *dark != bitmapUri)
         ReelboxSettings::WriteString(Setting::GnomePictureUriDark, *dark);
-    if (const std::optional<QString> options = getGnomeBackground(gsettings, kPictureOptions))
+    if (const std::optional<QString> options = GnomeBackground::Get(GnomeBackground::PictureOptions))
         ReelboxSettings::WriteString(Setting::GnomePictureOptions, *options);
 }
 
 // Puts GNOME's backed-up background back; a missing dark picture takes the light one, so that the
 // program's bitmap does not stay in the dark style.
 void restoreGnomeBackground(const QString& picture, const QString& dark, const QString& options) {
-    const QString gsettings = gnomeSettingsProgram();
-    if (gsettings.isEmpty())
+    if (!GnomeBackground::Available())
         return;
-    setGnomeBackground(gsettings, kPictureUri, picture);
-    if (getGnomeBackground(gsettings, kPictureUriDark))
-        setGnomeBackground(gsettings, kPictureUriDark, dark.isEmpty() ? picture : dark);
+    GnomeBackground::Set(GnomeBackground::PictureUri, picture);
+    if (GnomeBackground::Get(GnomeBackground::PictureUriDark))
+        GnomeBackground::Set(GnomeBackground::PictureUriDark, dark.isEmpty() ? picture : dark);
     if (!options.isEmpty())
-        setGnomeBackground(gsettings, kPictureOptions, options);
+        GnomeBackground::Set(GnomeBackground::PictureOptions, options);
 }
 
 void writeDesktopValues(Registry& desktop, const QString& wallpaper, const QString& style,
@@ -238,9 +148,7 @@ void CapturePlayerPicture(TShockwaveFlash* player, QWidget* form, QPoint origin)
                                            QStringLiteral("Bmp file(*.bmp)"), QStringLiteral("bmp"));
     if (path.isEmpty())
         return;
-    if (QFileInfo::exists(path) &&
-        ui().MessageBox(form, QStringLiteral("The output file exists, do you want to overwrite it?"),
-                        QStringLiteral("Overwrite"), MsgStyle::YesNoQuestion) == MsgResult::No)
+    if (!ConfirmOverwrite(form, path))
         return;
     SavePictureFile(grab.Picture(), path);
 }
@@ -284,16 +192,16 @@ void RestoreWallpaper() {
 }
 
 void ApplyDesktopWallpaper(const QString& wallpaper, const QString& style, const QString& tile) {
-    const QString gsettings = gnomeSettingsProgram();
-    if (gsettings.isEmpty())
+    if (!GnomeBackground::Available())
         return;
     // Style 2 stretches whatever the tile value says; tile 1 tiles; everything else is centred.
     const QString options = style == QLatin1String("2")  ? QStringLiteral("stretched")
                             : tile == QLatin1String("1") ? QStringLiteral("wallpaper")
                                                          : QStringLiteral("centered");
-    setGnomeBackground(gsettings, kPictureUri, fileUri(wallpaper));
+    const QString picture = GnomeBackground::FileUri(wallpaper);
+    GnomeBackground::Set(GnomeBackground::PictureUri, picture);
     // Without it the dark style keeps showing its own picture.
-    if (getGnomeBackground(gsettings, kPictureUriDark))
-        setGnomeBackground(gsettings, kPictureUriDark, fileUri(wallpaper));
-    setGnomeBackground(gsettings, kPictureOptions, options);
+    if (GnomeBackground::Get(GnomeBackground::PictureUriDark))
+        GnomeBackground::Set(GnomeBackground::PictureUriDark, picture);
+    GnomeBackground::Set(GnomeBackground::PictureOptions, options);
 }

@@ -189,7 +189,7 @@ public:
     QAction* PopZoomin;
     QAction* PopZoomOut;
 
-    // Wallpaper popup menu; nothing opens it.
+    // Wallpaper popup menu: the drop-down of the set-wallpaper tool button.
     QMenu* PopWallpaper;
     QAction* PopWallpaperCentered;
     QAction* PopWallpaperTiled;

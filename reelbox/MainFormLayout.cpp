@@ -50,8 +50,9 @@ constexpr MenuRow separator(QMenu* T::*in, QAction* T::*item, const char* name) 
     return {in, nullptr, item, name, nullptr, nullptr};
 }
 
-// The main menu, then the popups. A popup item runs its own handler, which checks the list before it runs
-// the main menu's; the wallpaper drop-down runs the Tools menu's handlers directly.
+// The main menu, then the popups. An item of the list's popup runs its own handler, which checks for a
+// selected row before it runs the main menu's; the player's popup runs the Control menu's handlers as they
+// are, and the wallpaper drop-down the Tools menu's directly.
 constexpr MenuRow kMenuRows[] = {
     barMenu(&T::MnuFile, "MnuFile", "File(&F)"),
     item(&T::MnuFile, &T::MnuFileOpen, "MnuFileOpen", "Open. . .", &T::MnuFileOpenClick),

@@ -33,6 +33,12 @@ constexpr ButtonPicture kButtonPictures[] = {
     {&TForm1::BtnSound, TForm1::Audible, "SOUND"},
     {&TForm1::BtnSound, TForm1::Muted, "MUTESOUND"},
 };
+
+// The control bar's right-hand side, measured from the bar's right edge: the volume slider and the mute
+// button; and the gap the progress slider leaves before the mute button.
+constexpr int kSoundSliderFromRight = 79;
+constexpr int kSoundButtonFromRight = 111;
+constexpr int kProgressGap = 7;
 } // namespace
 
 void TForm1::SetButtonState(TImage* button, int tag) {
@@ -210,10 +216,10 @@ void TForm1::TrbSoundChange() {
 void TForm1::Panel4Resize() {
     const int left = Panel4->x();
     const int width = Panel4->width();
-    TrbSound->move(left + width - 79, TrbSound->y());
-    BtnSound->move(left + width - 111, BtnSound->y());
+    TrbSound->move(left + width - kSoundSliderFromRight, TrbSound->y());
+    BtnSound->move(left + width - kSoundButtonFromRight, BtnSound->y());
     // A bar too narrow for the slider leaves it without width.
-    TrbProgress->resize(qMax(0, BtnSound->x() - TrbProgress->x() - 7), TrbProgress->height());
+    TrbProgress->resize(qMax(0, BtnSound->x() - TrbProgress->x() - kProgressGap), TrbProgress->height());
     Panel4->update();
 }
 
@@ -238,15 +244,15 @@ void TForm1::MnuStopClick() {
 }
 
 void TForm1::MnuZoomInClick() {
-    flash->Zoom(50);
+    flash->Zoom(ZoomPercent::In);
 }
 
 void TForm1::MnuZoomOutClick() {
-    flash->Zoom(200);
+    flash->Zoom(ZoomPercent::Out);
 }
 
 void TForm1::MnuFitWindowClick() {
-    flash->Zoom(0);
+    flash->Zoom(ZoomPercent::Fit);
 }
 
 void TForm1::PopPlayClick() {

@@ -23,7 +23,7 @@ extern QString CurrentFolder;
 
 /// Fills MovieFiles and MovieFileCount with the folder's movies and sets CurrentFolder: every entry named
 /// *.swf, then every *.exe that IsProjectorFile accepts (names in any letter case, hidden ones and folders
-/// included). An *.exe that cannot be opened raises IsProjectorFile's error and ends the scan there.
+/// included). An *.exe that cannot be opened is left out, and the scan goes on.
 void ScanMovieFolder(const QString& folder);
 /// Puts names in the order of the file search the list was made for, alphabetical with letter case
 /// ignored; ScanMovieFolder lists each of its two groups in this order.

@@ -1,5 +1,6 @@
 #include "reelbox/OverwritePolicy.h"
 
+#include "platform/FileNames.h"
 #include "platform/UiSeam.h"
 
 #include <QComboBox>
@@ -42,6 +43,12 @@ OverwritePolicy SelectedOverwritePolicy(const QComboBox* box) {
     // A list with nothing chosen asks, as the dialogs start.
     const QVariant data = box->currentData();
     return data.isValid() ? OverwritePolicy(data.toInt()) : OverwritePolicy::Ask;
+}
+
+bool ConfirmOverwrite(QWidget* owner, const QString& path) {
+    return !EntryExists(path) ||
+           ui().MessageBox(owner, QStringLiteral("The output file exists, do you want to overwrite it?"),
+                           QStringLiteral("Overwrite"), MsgStyle::YesNoQuestion) == MsgResult::Yes;
 }
 
 OverwriteQuestion OverwriteQuestionFor(QWidget* owner) {

@@ -34,6 +34,12 @@ OverwriteChoice ChooseOverwrite(OverwritePolicy policy, const OverwriteQuestion&
 void AddOverwritePolicies(QComboBox* box);
 /// The policy that a list filled by AddOverwritePolicies shows.
 OverwritePolicy SelectedOverwritePolicy(const QComboBox* box);
+/// Whether an output may go where `path` names: true when nothing is there, a dangling link counting as
+/// something (see EntryExists: it would be written through), or when the user answers Yes to "The output
+/// file exists, do you want to overwrite it?", caption "Overwrite", owner `owner`, as the screensaver maker
+/// and the picture capture ask it.
+bool ConfirmOverwrite(QWidget* owner, const QString& path);
+
 /// The question as both dialogs ask it through the UI seam: "The output file "name" exists, overwrite it?",
 /// caption "Overwrite", Yes and No, owner `owner`.
 OverwriteQuestion OverwriteQuestionFor(QWidget* owner);

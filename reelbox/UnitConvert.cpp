@@ -62,8 +62,10 @@ TFrmConvert::TFrmConvert(QWidget* owner)
     suiGroupBox1 = named(new QGroupBox(QStringLiteral("Select converting files"), this), "suiGroupBox1");
     suiGroupBox1->setGeometry(8, 6, 544, 262);
     lvwFile = named(new ListView(suiGroupBox1), "lvwFile");
-    lvwFile->setGeometry(10, 22, 425, 230);
     lvwFile->SetViewStyle(ListView::ViewStyle::Report);
+    // 425 pixels inside the frame: the columns share that much, and a frame taken out of it would push the
+    // last one past the edge and bring a scroll bar to the empty list.
+    lvwFile->setGeometry(10, 22, 425 + 2 * lvwFile->CurrentView()->frameWidth(), 230);
     lvwFile->SetMultiSelect(true);
     lvwFile->SetRowSelect(true);
     lvwFile->SetGridLines(true);
@@ -97,6 +99,9 @@ TFrmConvert::TFrmConvert(QWidget* owner)
     BtnConvert->setGeometry(372, 390, 84, 26);
     BtnCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "BtnCancel");
     BtnCancel->setGeometry(464, 390, 84, 26);
+    // No button is the default: Enter would otherwise open the file chooser or run the batch again.
+    for (QPushButton* button : {BtnAddFile, BtnDelFile, BtnBrowse, BtnConvert, BtnCancel})
+        button->setAutoDefault(false);
 
     auto on = [this](QAbstractButton* button, void (TFrmConvert::*handler)()) {
         connectGuarded(button, &QAbstractButton::clicked, this,
@@ -112,7 +117,7 @@ TFrmConvert::TFrmConvert(QWidget* owner)
 }
 
 void TFrmConvert::FormCreate() {
-    const int w = lvwFile->width();
+    const int w = lvwFile->width() - 2 * lvwFile->CurrentView()->frameWidth();
     lvwFile->SetColumnWidth(0, 3 * w / 7 + w % 7 - 5);
     lvwFile->SetColumnWidth(1, 2 * w / 7);
     lvwFile->SetColumnWidth(2, 2 * w / 7);
@@ -185,8 +190,6 @@ void TFrmConvert::BtnConvertClick() {
         if (ChkRemoveOrigin->isChecked() && result == ConvertResult::Done)
             QFile::remove(source);
     }
-    // Enter would run the finished batch again while Convert keeps the focus.
-    lvwFile->CurrentView()->setFocus();
     ui().MessageBox(this, QStringLiteral("The SWF/EXE converting process is completed."),
                     QStringLiteral("Congratulations"), MsgStyle::Information);
 }

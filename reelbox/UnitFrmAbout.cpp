@@ -52,7 +52,8 @@ TFrmAbout::TFrmAbout(QWidget* owner) : QDialog(owner), m_global(FrmAbout, this) 
         layout->addWidget(label);
     layout->addStretch();
     layout->addWidget(BtnOk, 0, Qt::AlignHCenter);
-    setFixedSize(288, 233);
+    // The designed size, grown where a font needs more room for a line.
+    setFixedSize(QSize(288, 233).expandedTo(sizeHint()));
     connect(BtnOk, &QPushButton::clicked, this, [this] { guarded([this] { BtnOkClick(); }); });
 }
 

@@ -192,9 +192,12 @@ TFrmCopyMove::TFrmCopyMove(QWidget* owner) : QDialog(owner), m_global(FrmCopyMov
     layout->addWidget(suiGroupBox1);
     layout->addWidget(suiGroupBox2);
     layout->addLayout(policyRow);
-    layout->addStretch();
+    layout->addSpacing(layout->spacing() * 2);
     layout->addLayout(buttonRow);
-    setFixedSize(420, 270);
+    // The box is as high as its rows, so that the name row hidden for several files leaves no empty band.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    const QMargins margins = layout->contentsMargins();
+    suiGroupBox1->setMinimumWidth(420 - margins.left() - margins.right());
 
     connect(BtnBrowse, &QPushButton::clicked, this, [this] { guarded([this] { BtnBrowseClick(); }); });
     connect(BtnOK, &QPushButton::clicked, this, [this] { guarded([this] { BtnOKClick(); }); });

@@ -47,7 +47,7 @@ QString RowResult(bool arrived, QString failure) {
 
 QString DownloadedFileName(const QString& caption) {
     const QString name = FileNameOf(caption);
-    if (name.isEmpty() || name == u"." || name == u"..")
+    if (!IsBareFileName(name))
         throw AppError(QStringLiteral("Cannot create file \"%1\": not a file name.").arg(caption));
     return name;
 }

@@ -145,15 +145,15 @@ void TFrmFullScreen::PopStepBackwardClick() {
 }
 
 void TFrmFullScreen::PopFitWindowClick() {
-    FullFlash->Zoom(0);
+    FullFlash->Zoom(ZoomPercent::Fit);
 }
 
 void TFrmFullScreen::PopZoominClick() {
-    FullFlash->Zoom(50);
+    FullFlash->Zoom(ZoomPercent::In);
 }
 
 void TFrmFullScreen::PopZoomoutClick() {
-    FullFlash->Zoom(200);
+    FullFlash->Zoom(ZoomPercent::Out);
 }
 
 void TFrmFullScreen::PopOriginClick() {

@@ -16,24 +16,18 @@
 TFrmOpenFile* FrmOpenFile = nullptr;
 
 namespace {
-const QString kSwf = QStringLiteral(".SWF");
-const QString kExe = QStringLiteral(".EXE");
+constexpr QLatin1StringView kSwf(".swf");
+constexpr QLatin1StringView kExe(".exe");
 
 void showError(QWidget* owner, const QString& text) {
     ui().MessageBox(owner, text, QStringLiteral("Error"), MsgStyle::Exclamation);
 }
 } // namespace
 
-QString UpperExtension(const QString& path) {
-    // In an address a ":" ends the scheme or the host too.
-    return FileExtension(path.mid(path.lastIndexOf(QLatin1Char(':')) + 1)).toUpper();
-}
-
 std::optional<QString> MovieForLocation(const QString& location) {
-    const QString extension = UpperExtension(location);
-    if (extension == kSwf)
+    if (HasExtension(location, kSwf))
         return location;
-    if (extension != kExe)
+    if (!HasExtension(location, kExe))
         return std::nullopt;
     const QString movie = GetTempFileName(TempFolder(), QStringLiteral("swf"));
     if (movie.isEmpty() || !ExtractSwfFromProjector(location, movie))
@@ -78,9 +72,9 @@ void TFrmOpenFile::BtnBrowseClick() {
                                            QStringLiteral("Flash file(*.swf *.exe)"));
     if (path.isEmpty())
         return;
-    const QString extension = UpperExtension(path);
-    if (extension == kSwf || extension == kExe) {
-        if (extension == kSwf ? IsSwfFile(path) : IsProjectorFile(path))
+    const bool swf = HasExtension(path, kSwf);
+    if (swf || HasExtension(path, kExe)) {
+        if (swf ? IsSwfFile(path) : IsProjectorFile(path))
             EdtFilePath->setText(path);
         else
             showError(this, QStringLiteral("The file you select is an invalid flash movie"));

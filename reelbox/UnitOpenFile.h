@@ -11,10 +11,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-/// The extension of a path or address in capitals with its ".": the text after the last "." of the name,
-/// the name being what follows the last "/" or ":"; "" when the name has no ".".
-QString UpperExtension(const QString& path);
-
 /// What the player gets for a location typed or chosen in the open dialog, used exactly as given: a ".swf"
 /// path or address itself; for a ".exe", a new temporary file holding the movie it carries. Nothing for
 /// other extensions or a projector whose movie could not be taken out (the temporary file stays).

@@ -9,6 +9,7 @@
 #include "platform/ObjectNames.h"
 #include "platform/SystemFolders.h"
 #include "platform/UiSeam.h"
+#include "reelbox/OverwritePolicy.h"
 #include "reelbox/flash.h"
 #include "reelbox/general.h"
 
@@ -131,6 +132,9 @@ TFrmScreensaver::TFrmScreensaver(QWidget* owner)
     BtnOK->setGeometry(218, 282, 84, 26);
     BtnCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "BtnCancel");
     BtnCancel->setGeometry(308, 282, 84, 26);
+    // No button is the default: Enter in the movie box would otherwise open the file chooser.
+    for (QPushButton* button : {BtnBrowse, BtnOK, BtnCancel})
+        button->setAutoDefault(false);
 
     connectGuarded(BtnBrowse, &QPushButton::clicked, this, [this](bool) { BtnBrowseClick(); });
     connectGuarded(BtnOK, &QPushButton::clicked, this, [this](bool) { BtnOKClick(); });
@@ -201,9 +205,7 @@ void TFrmScreensaver::BtnOKClick() {
         ui().MessageBox(this, problem, QStringLiteral("Error"), MsgStyle::Exclamation);
         return;
     }
-    if (EntryExists(job.output) &&
-        ui().MessageBox(this, QStringLiteral("The output file exists, do you want to overwrite it?"),
-                        QStringLiteral("Overwrite"), MsgStyle::YesNoQuestion) != MsgResult::Yes)
+    if (!ConfirmOverwrite(this, job.output))
         return;
     job.flags = FlagsFromBoxes();
     if (!MakeSaver(job))

@@ -36,6 +36,8 @@ int ShowPreview(const QStringList& arguments, int stop) {
         return fail(QStringLiteral("no display to show the preview on"));
     case ChildWindowResult::NoSuchWindow:
         return fail(QStringLiteral("window %1 does not exist").arg(text));
+    case ChildWindowResult::RootWindow:
+        return fail(QStringLiteral("window %1 is the desktop's root window, not a preview area").arg(text));
     case ChildWindowResult::NotCreated:
         return fail(QStringLiteral("the preview window could not be made in window %1").arg(text));
     }

@@ -1,5 +1,6 @@
 #include "platform/widgets/ShellTree.h"
 
+#include "platform/FileNames.h"
 #include "platform/FileRename.h"
 #include "platform/UiSeam.h"
 
@@ -129,11 +130,8 @@ QString ShellTree::NewFolder() {
         return QString();
     const QString parentPath = selected.isValid() ? m_model->filePath(selected) : BaseFolder();
     const QString base = QStringLiteral("New Folder");
-    QString name = base;
-    for (int n = 2; QFileInfo(parentPath + QLatin1Char('/') + name).exists() ||
-                    QFileInfo(parentPath + QLatin1Char('/') + name).isSymLink();
-         ++n)
-        name = QStringLiteral("%1 (%2)").arg(base).arg(n);
+    const QString name = FileNameOf(FirstFreeName(
+        parentPath, [&](qint64 n) { return n == 1 ? base : QStringLiteral("%1 (%2)").arg(base).arg(n); }));
     const QString path = QDir::cleanPath(parentPath + QLatin1Char('/') + name);
     if (!QDir(parentPath).mkdir(name)) {
         ui().MessageBox(this, QStringLiteral("Unable to create the folder \"%1\".").arg(path),
@@ -184,8 +182,7 @@ void ShellTree::finishNameEdit(bool rename) {
     if (!rename || name == old.fileName())
         return;
     const QString target = old.absolutePath() + QLatin1Char('/') + name;
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") ||
-        name == QLatin1String("..") || !RenameNoReplace(m_namePath, target)) {
+    if (!IsBareFileName(name) || !RenameNoReplace(m_namePath, target)) {
         ui().MessageBox(
             this, QStringLiteral("Unable to rename the folder \"%1\" to \"%2\".").arg(old.fileName(), name),
             QStringLiteral("Warning"), MsgStyle::Exclamation);

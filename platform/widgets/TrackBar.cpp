@@ -5,10 +5,6 @@ TrackBar::TrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
     connect(this, &QSlider::valueChanged, this, &TrackBar::Change);
 }
 
-void TrackBar::SetMin(int min) {
-    setRange(min, qMax(min, maximum()));
-}
-
 void TrackBar::SetMax(int max) {
     setRange(minimum(), qMax(minimum(), max));
 }

@@ -13,7 +13,6 @@ public:
     int Min() const { return minimum(); }
     int Max() const { return maximum(); }
     int Position() const { return value(); }
-    void SetMin(int min);
     void SetMax(int max);
     void SetPosition(int position);
 

@@ -14,6 +14,8 @@ private slots:
     void withoutTrailingSlash_data();
     void withoutTrailingSlash();
     void entriesAndFreeNumberedNames();
+    void bareFileNames_data();
+    void bareFileNames();
 };
 
 void TestFileNames::parts_data() {
@@ -53,6 +55,21 @@ void TestFileNames::parts_data() {
                                       << "a.swfx"
                                       << ".swfx"
                                       << "/m/a.scr" << false;
+    QTest::newRow("web address") << "http://host/a/b.SWF"
+                                 << "http://host/a/"
+                                 << "b.SWF"
+                                 << ".SWF"
+                                 << "http://host/a/b.scr" << true;
+    QTest::newRow("host only") << "http://host.example"
+                               << "http://"
+                               << "host.example"
+                               << ".example"
+                               << "http://host.scr" << false;
+    QTest::newRow("trailing blank") << "/m/a.swf "
+                                    << "/m/"
+                                    << "a.swf "
+                                    << ".swf "
+                                    << "/m/a.scr" << false;
     QTest::newRow("folder") << "/m/"
                             << "/m/"
                             << ""
@@ -106,6 +123,30 @@ void TestFileNames::entriesAndFreeNumberedNames() {
     QCOMPARE(FreeNumberedName(dir, "clip", ".swf"), dir + "/clip_4.swf");
     QCOMPARE(FreeNumberedName(dir, "clip", ".exe"), dir + "/clip_1.exe");
     QCOMPARE(FreeNumberedName(dir, "", ""), dir + "/_1");
+    // Any numbering: the first name need not carry a number.
+    QCOMPARE(FirstFreeName(
+                 dir, [](qint64 n) { return n == 1 ? QString("clip_1.swf") : QString("clip (%1)").arg(n); }),
+             dir + "/clip (2)");
+}
+
+void TestFileNames::bareFileNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("bare");
+    QTest::newRow("plain") << "Fun.scr" << true;
+    QTest::newRow("blanks and dots") << " .. a.b " << true;
+    QTest::newRow("hidden") << ".scr" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("this folder") << "." << false;
+    QTest::newRow("the folder above") << ".." << false;
+    QTest::newRow("a path") << "../x.scr" << false;
+    QTest::newRow("a folder of it") << "x/" << false;
+    QTest::newRow("absolute") << "/etc/passwd" << false;
+}
+
+void TestFileNames::bareFileNames() {
+    QFETCH(QString, name);
+    QFETCH(bool, bare);
+    QCOMPARE(IsBareFileName(name), bare);
 }
 
 QTEST_GUILESS_MAIN(TestFileNames)

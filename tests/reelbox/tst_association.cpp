@@ -10,12 +10,14 @@
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
@@ -54,6 +56,8 @@ private slots:
     void registryErrorShowsBothBoxes();
     void desktopEntryOpensMoviesWithTheProgram();
     void helpHomepageAndAbout();
+    void aboutBoxFitsItsLines_data();
+    void aboutBoxFitsItsLines();
 
 private:
     std::unique_ptr<TestEnvironment> env;
@@ -199,6 +203,39 @@ void TestAssociation::helpHomepageAndAbout() {
     QCOMPARE(seam->calls.at(1).text, HomePageUrl);
     QCOMPARE(seam->calls.at(2).text, "mailto:" + SupportMailAddress);
     QCOMPARE(FrmAbout, nullptr);
+}
+
+void TestAssociation::aboutBoxFitsItsLines_data() {
+    QTest::addColumn<int>("pixelSize"); // of the application's font; 0 keeps the default font
+    QTest::newRow("default font") << 0;
+    QTest::newRow("large font") << 22;
+    QTest::newRow("very large font") << 40;
+}
+
+// No line loses letters at its edges: the box keeps its designed size and grows where a line needs more.
+void TestAssociation::aboutBoxFitsItsLines() {
+    QFETCH(int, pixelSize);
+    const QFont saved = QApplication::font();
+    const auto restore = qScopeGuard([&] { QApplication::setFont(saved); });
+    if (pixelSize > 0) {
+        QFont large = saved;
+        large.setPixelSize(pixelSize);
+        QApplication::setFont(large);
+    }
+    TFrmAbout about;
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    QVERIFY(about.width() >= 288 && about.height() >= 233);
+    QCOMPARE(about.minimumSize(), about.maximumSize());
+    for (QLabel* line : {about.Label1, about.Label2, about.Label3, about.LblWebsite, about.LblEmail}) {
+        const int needed = line->fontMetrics().horizontalAdvance(line->text());
+        QVERIFY2(
+            line->contentsRect().width() >= needed,
+            qPrintable(QString("\"%1\": %2 of %3 pixels").arg(line->text()).arg(line->width()).arg(needed)));
+        QVERIFY(about.rect().contains(line->geometry()));
+    }
+    QVERIFY(about.rect().contains(about.BtnOk->geometry()));
+    QVERIFY(about.BtnOk->geometry().top() >= about.LblEmail->geometry().bottom());
 }
 
 QTEST_MAIN(TestAssociation)

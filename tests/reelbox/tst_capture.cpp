@@ -131,20 +131,23 @@ void TestCapture::load() {
 }
 
 void TestCapture::capture_data() {
-    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QString>("existing"); // at the chosen path: "", "file" or "dangling link"
     QTest::addColumn<bool>("cancel");
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("playing");
     QTest::addColumn<bool>("saved");
-    QTest::newRow("new file") << false << false << 0 << true << true;
-    QTest::newRow("new file, paused movie stays paused") << false << false << 0 << false << true;
-    QTest::newRow("overwrite answered Yes") << true << false << int(MsgResult::Yes) << true << true;
-    QTest::newRow("overwrite answered No") << true << false << int(MsgResult::No) << true << false;
-    QTest::newRow("dialog cancelled") << false << true << 0 << true << false;
+    QTest::newRow("new file") << "" << false << 0 << true << true;
+    QTest::newRow("new file, paused movie stays paused") << "" << false << 0 << false << true;
+    QTest::newRow("overwrite answered Yes") << "file" << false << int(MsgResult::Yes) << true << true;
+    QTest::newRow("overwrite answered No") << "file" << false << int(MsgResult::No) << true << false;
+    // The picture would be written through the link to wherever it leads: asked like any file.
+    QTest::newRow("dangling link answered No")
+        << "dangling link" << false << int(MsgResult::No) << true << false;
+    QTest::newRow("dialog cancelled") << "" << true << 0 << true << false;
 }
 
 void TestCapture::capture() {
-    QFETCH(bool, exists);
+    QFETCH(QString, existing);
     QFETCH(bool, cancel);
     QFETCH(int, answer);
     QFETCH(bool, playing);
@@ -153,8 +156,12 @@ void TestCapture::capture() {
     if (!playing)
         form->flash->Stop();
     const QString path = folder + "/shot.bmp";
-    if (exists)
+    const QString linkTarget = env->root() + "/elsewhere.bmp";
+    const bool exists = !existing.isEmpty();
+    if (existing == "file")
         QVERIFY(writeAll(path, "old"));
+    else if (existing == "dangling link")
+        QVERIFY(QFile::link(linkTarget, path));
     seam->pathAnswers = {cancel ? QString() : path};
     if (answer)
         seam->messageAnswers = {answer};
@@ -175,9 +182,10 @@ void TestCapture::capture() {
         QCOMPARE(bitmap(path).size(), form->flash->size());
         QVERIFY(bitmap(path) == shown);
     } else {
-        QCOMPARE(QFileInfo::exists(path), exists);
-        if (exists)
+        QCOMPARE(QFileInfo::exists(path), existing == "file");
+        if (existing == "file")
             QCOMPARE(readAll(path), QByteArray("old"));
+        QVERIFY(!QFileInfo::exists(linkTarget));
     }
     QCOMPARE(form->flash->IsPlaying(), playing);
     QCOMPARE(seam->count("ErrorBox"), 0);

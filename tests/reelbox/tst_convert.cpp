@@ -10,6 +10,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/X11Windows.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -125,6 +127,17 @@ private slots:
         form.ChkAnotherFolder->click();
         QVERIFY(!form.EdtPath->isEnabled() && !form.BtnBrowse->isEnabled());
         QCOMPARE(form.EdtPath->text(), QString("/"));
+    }
+
+    // The columns fit inside the list's frame: the empty list shows no scroll bar.
+    void emptyListShowsNoScrollBar() {
+        TFrmConvert form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QAbstractItemView* view = form.lvwFile->CurrentView();
+        QVERIFY(!view->horizontalScrollBar()->isVisible());
+        QVERIFY(!view->verticalScrollBar()->isVisible());
+        QCOMPARE(view->viewport()->width(), 425);
     }
 
     void addAndDeleteRows() {
@@ -340,20 +353,18 @@ private slots:
 
     // Only rows that end "Done" lose their source; afterwards every row is selected, so Delete files
     // empties the list.
-    // Enter after the closing message must not start the finished batch once more.
-    void enterAfterTheBatchRunsNothing() {
-        const QString source = put("a.swf", "swf");
+    // No button is the default: Enter opens no file chooser and starts no batch, at open and after the
+    // closing message.
+    void enterRunsNothing() {
         TFrmConvert form;
+        QVERIFY(pressEnterInEveryWidget(form));
+        QVERIFY2(seam->calls.isEmpty(), qPrintable(seam->calls.value(0).text));
         form.CmbOverwrite->setCurrentText("Replace");
-        form.AddRow(source, "SWF->EXE");
-        form.show();
-        form.BtnConvert->setFocus();
-        QTest::keyClick(form.focusWidget(), Qt::Key_Return);
-        QCOMPARE(seam->count("MessageBox"), 1);
-        QCOMPARE(seam->last("MessageBox")->text, kCompleted);
-        QVERIFY(form.focusWidget() != form.BtnConvert);
-        QTest::keyClick(form.focusWidget(), Qt::Key_Return);
-        QCOMPARE(seam->count("MessageBox"), 1);
+        form.AddRow(put("a.swf", "swf"), "SWF to EXE");
+        convert(form);
+        seam->clear();
+        QVERIFY(pressEnterInEveryWidget(form));
+        QVERIFY2(seam->calls.isEmpty(), qPrintable(seam->calls.value(0).text));
     }
 
     void removeOriginalsOfDoneRowsOnly() {

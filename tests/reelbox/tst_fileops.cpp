@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -44,6 +45,7 @@ private slots:
     void copyOneUnderTypedName_data();
     void copyOneUnderTypedName();
     void severalRowsKeepTheirNames();
+    void dialogFitsItsRows();
     void moveRemovesRowsButKeepsFailedOne();
     void copyReportsWhatFailed();
     void nothingCopiedStillEndsWithMessage_data();
@@ -264,6 +266,37 @@ void TestFileOps::severalRowsKeepTheirNames() {
     QCOMPARE(readAll(dst + "/a.swf"), QByteArray("A"));
     QCOMPARE(readAll(dst + "/b.swf"), QByteArray("OLD"));
     QCOMPARE(readAll(dst + "/c.swf"), QByteArray("C"));
+}
+
+// The dialog is as high as its rows: without the name row for several files it is lower by that row, and
+// the policy and the buttons follow the destination box as closely as with one file.
+void TestFileOps::dialogFitsItsRows() {
+    struct Shown {
+        QSize size;
+        int gapAfterDestination = 0;
+    };
+    auto open = [&] {
+        Shown shown;
+        seam->onShowModal = [&](QDialog* dialog) {
+            auto* f = qobject_cast<TFrmCopyMove*>(dialog);
+            f->show();
+            if (QTest::qWaitForWindowExposed(f))
+                shown = {f->size(), f->BtnOK->geometry().top() - f->suiGroupBox2->geometry().bottom()};
+            return 0;
+        };
+        form->MnuEditCopyClick();
+        return shown;
+    };
+    addRow("a.swf", "A");
+    const Shown one = open();
+    addRow("b.swf", "B");
+    const Shown several = open();
+    QVERIFY(one.size.isValid() && several.size.isValid());
+    QCOMPARE(one.size.width(), 420);
+    QCOMPARE(several.size.width(), 420);
+    QVERIFY2(several.size.height() < one.size.height(),
+             qPrintable(QString("%1 and %2 pixels high").arg(several.size.height()).arg(one.size.height())));
+    QCOMPARE(several.gapAfterDestination, one.gapAfterDestination);
 }
 
 void TestFileOps::moveRemovesRowsButKeepsFailedOne() {

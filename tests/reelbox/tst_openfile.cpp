@@ -35,8 +35,6 @@ private slots:
     void init();
     void cleanup();
 
-    void extension_data();
-    void extension();
     void ok_data();
     void ok();
     void sameMovieAgainKeepsControls();
@@ -90,31 +88,6 @@ bool TestOpenFile::open(const std::function<void(TFrmOpenFile&)>& script) {
     };
     form->TbnOpen->click();
     return stillOpen;
-}
-
-void TestOpenFile::extension_data() {
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("extension");
-    QTest::newRow("mixed case") << "/m/Movie.SwF"
-                                << ".SWF";
-    QTest::newRow("web address") << "http://host/a/b.swf"
-                                 << ".SWF";
-    QTest::newRow("page address") << "http://host/index.html"
-                                  << ".HTML";
-    QTest::newRow("host only") << "http://host.example"
-                               << ".EXAMPLE";
-    QTest::newRow("dot in a folder only") << "/a.b/movie"
-                                          << "";
-    QTest::newRow("trailing blank") << "/m/a.swf "
-                                    << ".SWF ";
-    QTest::newRow("two dots") << "/m/a.swf.exe"
-                              << ".EXE";
-}
-
-void TestOpenFile::extension() {
-    QFETCH(QString, path);
-    QFETCH(QString, extension);
-    QCOMPARE(UpperExtension(path), extension);
 }
 
 void TestOpenFile::ok_data() {

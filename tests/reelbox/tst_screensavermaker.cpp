@@ -125,6 +125,16 @@ private slots:
         QVERIFY(form.Edtfilename->geometry().right() < form.BtnBrowse->x());
     }
 
+    // No button is the default: Enter in the movie box, or anywhere, opens no chooser and makes nothing.
+    void enterRunsNothing() {
+        TFrmScreensaver form;
+        QVERIFY(pressEnterInEveryWidget(form));
+        QVERIFY2(seam->calls.isEmpty(), qPrintable(seam->calls.value(0).text));
+        form.Edtfilename->setText(put("a.swf", movie));
+        QVERIFY(pressEnterInEveryWidget(form));
+        QVERIFY2(seam->calls.isEmpty(), qPrintable(seam->calls.value(0).text));
+    }
+
     void browse_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("kind");

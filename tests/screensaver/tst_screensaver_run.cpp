@@ -248,24 +248,30 @@ private slots:
 
     void previewWithoutWindow_data() {
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("no second argument") << QStringList{"/p"};
-        QTest::newRow("empty") << QStringList{"/p", ""};
-        QTest::newRow("not a number") << QStringList{"/p", "window"};
-        QTest::newRow("trailing letters") << QStringList{"/p", "12ab"};
-        QTest::newRow("negative") << QStringList{"/p", "-5"};
-        QTest::newRow("past 32 bits") << QStringList{"/p", "4294967296"};
-        QTest::newRow("no such window") << QStringList{"/p", QString::number(unusedWindowId())};
-        QTest::newRow("the root window") << QStringList{"/p", QString::number(rootWindow())};
+        QTest::addColumn<QString>("says");
+        const QString notAnId = "is not a valid window id";
+        QTest::newRow("no second argument") << QStringList{"/p"} << notAnId;
+        QTest::newRow("empty") << QStringList{"/p", ""} << notAnId;
+        QTest::newRow("not a number") << QStringList{"/p", "window"} << notAnId;
+        QTest::newRow("trailing letters") << QStringList{"/p", "12ab"} << notAnId;
+        QTest::newRow("negative") << QStringList{"/p", "-5"} << notAnId;
+        QTest::newRow("past 32 bits") << QStringList{"/p", "4294967296"} << notAnId;
+        QTest::newRow("no such window")
+            << QStringList{"/p", QString::number(unusedWindowId())} << "does not exist";
+        QTest::newRow("the root window")
+            << QStringList{"/p", QString::number(rootWindow())} << "is the desktop's root window";
     }
     // Nothing could ever end the wait: the process ends at once with code 1 and says why.
     void previewWithoutWindow() {
         QFETCH(QStringList, arguments);
+        QFETCH(QString, says);
         QProcess process;
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.start(saver, arguments);
         QVERIFY(process.waitForStarted());
         expectQuickExit(process, 1);
-        QVERIFY(!process.readAllStandardError().trimmed().isEmpty());
+        const QString error = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+        QVERIFY2(error.contains(says), qPrintable(error));
     }
 
     // Another program's window takes the focus over the running screensaver: every key still reaches the

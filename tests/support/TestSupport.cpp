@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTest>
 
 #include <cerrno>
 #include <dirent.h>
@@ -187,4 +188,19 @@ QStringList shellRunInFolderNotUtf8(const QString& root, const QByteArray& bytes
         "-c",
         QStringLiteral("exec \"$0/$(printf 'odd\\377\\376')/$1\" %1").arg(argument.isEmpty() ? "" : "\"$2\""),
         root, fileName, argument};
+}
+
+bool pressEnterInEveryWidget(QDialog& dialog) {
+    dialog.show();
+    dialog.activateWindow(); // a display without a window manager activates nothing by itself
+    if (!QTest::qWaitForWindowActive(&dialog))
+        return false;
+    QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, Qt::Key_Return);
+    for (QWidget* w = dialog.nextInFocusChain(); w != &dialog; w = w->nextInFocusChain()) {
+        if (!w->isVisible() || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus)
+            continue;
+        w->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w, Qt::Key_Return);
+    }
+    return true;
 }

@@ -44,6 +44,10 @@ void removeFolderNotUtf8(const QString& root);
 /// the two-byte "é" (and one "x" where a byte is left over).
 QString nameOfBytes(int bytes, const QString& extension, bool wide = false);
 
+/// Shows `dialog` and presses Enter in each of its widgets that takes the focus, in the order of the focus
+/// chain: what Enter sets off there shows in the seam's calls. False when the dialog could not be shown.
+bool pressEnterInEveryWidget(QDialog& dialog);
+
 /// The UI seam for tests: records every call and answers it from queued answers (or defaults).
 class ScriptedUi : public UiSeam {
 public:

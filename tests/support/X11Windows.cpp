@@ -132,6 +132,14 @@ std::optional<TopWindow> windowTitled(const QString& title) {
     return std::nullopt;
 }
 
+WindowNames windowNames(xcb_window_t window) {
+    xcb_connection_t* c = display();
+    if (!c)
+        return {};
+    return {QString::fromLocal8Bit(property(c, window, XCB_ATOM_WM_NAME)),
+            QString::fromUtf8(property(c, window, atom(c, "_NET_WM_NAME")))};
+}
+
 void askToClose(xcb_window_t window) {
     xcb_connection_t* c = display();
     if (!c)

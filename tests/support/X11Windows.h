@@ -24,6 +24,12 @@ struct TopWindow {
 /// The mapped windows right under the root window, and the titled ones inside window manager frames.
 QList<TopWindow> topWindows();
 std::optional<TopWindow> windowTitled(const QString& title);
+/// A window's title as the two title properties hold it: WM_NAME and _NET_WM_NAME.
+struct WindowNames {
+    QString wmName;
+    QString netWmName;
+};
+WindowNames windowNames(xcb_window_t window);
 /// What a window manager's close button does: asks the program to close the window.
 void askToClose(xcb_window_t window);
 /// Asks the window to close, again every half second while `process` runs (a request that reaches a
