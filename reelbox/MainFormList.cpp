@@ -1,7 +1,6 @@
 #include "reelbox/MainForm.h"
 #include "reelbox/MovieList.h"
 
-#include "platform/SystemFolders.h"
 #include "platform/UiSeam.h"
 #include "platform/widgets/ImageList.h"
 #include "platform/widgets/ListView.h"
@@ -171,10 +170,9 @@ void TForm1::MnuViewThumbnailClick() {
     lvw->SetLargeImages(ThumbnailIml);
     QImage bitmap(ThumbnailIml->ImageSize(), QImage::Format_RGB32);
     bitmap.fill(Qt::white);
-    const QString tempFolder = TempFolder();
     for (int i = 0; i < lvw->Count(); ++i) {
         ListItem row = lvw->Item(i);
-        PaintRowThumbnail(tmpFlash, bitmap, row.Caption(), tempFolder);
+        PaintRowThumbnail(tmpFlash, bitmap, row.Caption());
         ThumbnailIml->Add(QPixmap::fromImage(bitmap));
         row.SetImageIndex(i);
     }

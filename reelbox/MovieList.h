@@ -50,10 +50,8 @@ struct RowMovie {
 RowMovie PickRowMovie(const QString& caption);
 
 /// Paints the row's movie into `bitmap` through the hidden `player`, at once and without waiting for it
-/// to draw; a projector's movie is copied out to `tempFolder` first (the player keeps its movie when that
-/// fails).
-void PaintRowThumbnail(TShockwaveFlash* player, QImage& bitmap, const QString& caption,
-                       const QString& tempFolder);
+/// to draw; a projector's movie is read into memory (the player keeps its movie when that fails).
+void PaintRowThumbnail(TShockwaveFlash* player, QImage& bitmap, const QString& caption);
 
 /// The kinds of compare a sort request asks for; any other kind compares every two rows equal.
 namespace SortKind {

@@ -318,13 +318,13 @@ void TestMovieList::thumbnailsDrawEachRowAndDetailsBringIconsBack() {
     for (int i = 0; i < form.lvw->Count(); ++i)
         QCOMPARE(form.lvw->Item(i).ImageIndex(), i);
     QCOMPARE(storedViewStyle(), QString("Thumbnails"));
-    // The projector's movie was copied out; the one that holds none leaves no file behind.
-    QCOMPARE(tempMovies().size(), 1);
+    // Projectors' movies are read in memory: nothing is left in the temporary folder.
+    QVERIFY(tempMovies().isEmpty());
     for (int i = 0; i < form.lvw->Count(); ++i) {
         const QString caption = form.lvw->Item(i).Caption();
         const QImage picture = form.ThumbnailIml->Icon(i).pixmap(96, 96).toImage();
         QCOMPARE(picture.size(), QSize(96, 96));
-        if (caption.endsWith(".swf") && caption != "pipe.swf")
+        if (caption != "pipe.swf" && caption != "broken.exe")
             QVERIFY2(!isBlank(picture), qPrintable(caption));
     }
 
@@ -345,7 +345,7 @@ void TestMovieList::corpusThumbnailIsNotBlank() {
     player.resize(96, 96);
     QImage bitmap(96, 96, QImage::Format_RGB32);
     bitmap.fill(Qt::white);
-    PaintRowThumbnail(&player, bitmap, movies.first(), TempFolder());
+    PaintRowThumbnail(&player, bitmap, movies.first());
     QVERIFY(!isBlank(bitmap));
 }
 
