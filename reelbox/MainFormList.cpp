@@ -9,6 +9,7 @@
 #include "platform/widgets/TrackBar.h"
 #include "player/TShockwaveFlash.h"
 #include "reelbox/ReelboxSettings.h"
+#include "reelbox/ThumbnailJobs.h"
 
 #include <QAction>
 #include <QImage>
@@ -27,7 +28,9 @@ void storeViewStyle(const QString& style) {
 }
 
 // One of the four views that show the system's file icons.
-void showIconView(ListView* list, ImageList* largeIcons, ListView::ViewStyle style, const QString& name) {
+void showIconView(ListView* list, ImageList* largeIcons, ThumbnailJobs* thumbnails, ListView::ViewStyle style,
+                  const QString& name) {
+    thumbnails->Cancel();
     list->SetLargeImages(largeIcons);
     for (int i = 0; i < list->Count(); ++i) {
         ListItem row = list->Item(i);
@@ -60,6 +63,7 @@ void TForm1::TreeDirectoryChange() {
 }
 
 void TForm1::ResetToNoMovie() {
+    Thumbnails->Cancel();
     lvw->Clear();
     flash->SetMovie(NoMovie);
     TimerProgress->stop();
@@ -148,34 +152,29 @@ void TForm1::MnuViewClick() {
 }
 
 void TForm1::MnuLargeIconClick() {
-    showIconView(lvw, LargeIml, ListView::ViewStyle::Icon, QStringLiteral("Large Icons"));
+    showIconView(lvw, LargeIml, Thumbnails, ListView::ViewStyle::Icon, QStringLiteral("Large Icons"));
 }
 
 void TForm1::MnuSmallIconClick() {
-    showIconView(lvw, LargeIml, ListView::ViewStyle::SmallIcon, QStringLiteral("Small Icons"));
+    showIconView(lvw, LargeIml, Thumbnails, ListView::ViewStyle::SmallIcon, QStringLiteral("Small Icons"));
 }
 
 void TForm1::MnuViewListClick() {
-    showIconView(lvw, LargeIml, ListView::ViewStyle::List, QStringLiteral("List"));
+    showIconView(lvw, LargeIml, Thumbnails, ListView::ViewStyle::List, QStringLiteral("List"));
 }
 
 void TForm1::MnuViewDetailClick() {
-    showIconView(lvw, LargeIml, ListView::ViewStyle::Report, QStringLiteral("Details"));
+    showIconView(lvw, LargeIml, Thumbnails, ListView::ViewStyle::Report, QStringLiteral("Details"));
 }
 
 void TForm1::MnuViewThumbnailClick() {
     if (lvw->Count() == 0)
         return;
+    Thumbnails->Cancel();
     ThumbnailIml->Clear();
     lvw->SetLargeImages(ThumbnailIml);
-    QImage bitmap(ThumbnailIml->ImageSize(), QImage::Format_RGB32);
-    bitmap.fill(Qt::white);
-    for (int i = 0; i < lvw->Count(); ++i) {
-        ListItem row = lvw->Item(i);
-        PaintRowThumbnail(tmpFlash, bitmap, row.Caption());
-        ThumbnailIml->Add(QPixmap::fromImage(bitmap));
-        row.SetImageIndex(i);
-    }
+    ShowBlankThumbnails(lvw, ThumbnailIml);
+    Thumbnails->Start(lvw, ThumbnailIml);
     lvw->SetViewStyle(ListView::ViewStyle::Icon);
     storeViewStyle(QStringLiteral("Thumbnails"));
 }

@@ -126,9 +126,9 @@ public:
     void rowChanged(int row, const QList<int>& roles = {}) {
         emit dataChanged(index(row, 0), index(row, columnCount() - 1), roles);
     }
-    void allChanged() {
+    void allChanged(const QList<int>& roles = {}) {
         if (!rows.isEmpty())
-            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), roles);
     }
 
     void addColumn(const QString& caption) {
@@ -541,8 +541,7 @@ void ListView::SetLargeImages(ImageList* images) {
     if (m_large)
         disconnect(m_large, nullptr, this, nullptr);
     m_large = images;
-    if (images)
-        connect(images, &ImageList::Changed, this, [this] { m_model->allChanged(); });
+    watchImages(images);
     applyImageSizes();
     m_model->allChanged();
 }
@@ -551,10 +550,23 @@ void ListView::SetSmallImages(ImageList* images) {
     if (m_small)
         disconnect(m_small, nullptr, this, nullptr);
     m_small = images;
-    if (images)
-        connect(images, &ImageList::Changed, this, [this] { m_model->allChanged(); });
+    watchImages(images);
     applyImageSizes();
     m_model->allChanged();
+}
+
+void ListView::watchImages(ImageList* images) {
+    if (!images)
+        return;
+    connect(images, &ImageList::Changed, this, [this] { m_model->allChanged({Qt::DecorationRole}); });
+    // One new picture redraws only the rows that show it: pictures arriving one by one stay cheap.
+    connect(images, &ImageList::PictureChanged, this, [this, images](int index) {
+        if (images != currentImages())
+            return;
+        for (int row = 0; row < m_model->rows.size(); ++row)
+            if (m_model->rows.at(row).imageIndex == index)
+                m_model->rowChanged(row, {Qt::DecorationRole});
+    });
 }
 
 QAbstractItemView* ListView::CurrentView() const {

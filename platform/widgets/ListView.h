@@ -159,6 +159,7 @@ private:
     friend class ListItem;
     friend class ListModel;
     ImageList* currentImages() const;
+    void watchImages(ImageList* images);
     void applyImageSizes();
     void applySelectionMode();
     // Sizes the cells of the icon presentations to the names, within limits; the one size every row takes.
