@@ -588,9 +588,21 @@ void ListView::applyImageSizes() {
 }
 
 void ListView::fitCells() {
-    if (m_cellsFitted)
-        return;
-    m_cellsFitted = true;
+    auto* icons = static_cast<IconsView*>(m_icons);
+    if (!m_cellsFitted) {
+        m_cellsFitted = true;
+        m_namesCell = namesCell();
+    }
+    QSize cell = m_namesCell;
+    // On one line a name shows whole up to the pane's width; only a longer one is cut.
+    if (m_style != ViewStyle::Icon && cell.isValid())
+        cell.setWidth(std::min(cell.width(), std::max(1, icons->viewport()->width())));
+    m_cell = cell;
+    if (icons->gridSize() != cell)
+        icons->setGridSize(cell);
+}
+
+QSize ListView::namesCell() const {
     auto* icons = static_cast<IconsView*>(m_icons);
     const QFontMetrics metrics(icons->font());
     int widest = -1;
@@ -615,17 +627,15 @@ void ListView::fitCells() {
         cell = QSize(std::clamp(widestWidth + margins, narrowest, widestCell) + spacing,
                      icon.height() + 2 * metrics.lineSpacing() + 2 * margins + spacing);
     } else if (widest >= 0) {
-        // One line as wide as the longest name wants, up to some fifty characters.
+        // One line as wide as the longest name wants.
         QStyleOptionViewItem option = icons->itemOption();
         option.rect = QRect();
         option.features &= ~QStyleOptionViewItem::WrapText;
         const QSize natural = static_cast<RowColourDelegate*>(icons->itemDelegate())
                                   ->naturalSize(option, m_model->index(widest, 0));
-        cell = QSize(std::min(natural.width(), icon.width() + 50 * charWidth) + spacing,
-                     natural.height() + spacing);
+        cell = QSize(natural.width() + spacing, natural.height() + spacing);
     }
-    m_cell = cell;
-    icons->setGridSize(cell);
+    return cell;
 }
 
 void ListView::applySelectionMode() {
@@ -641,6 +651,11 @@ bool ListView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove &&
         (watched == m_report->viewport() || watched == m_icons->viewport()))
         emit MouseMove();
+    // The one-line cells follow the pane's width, which the view lays out anew for only in some flows.
+    if (event->type() == QEvent::Resize && watched == m_icons->viewport() && m_style != ViewStyle::Icon &&
+        static_cast<QResizeEvent*>(event)->size().width() !=
+            static_cast<QResizeEvent*>(event)->oldSize().width())
+        static_cast<IconsView*>(m_icons)->relayoutLater();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -164,6 +164,8 @@ private:
     void applySelectionMode();
     // Sizes the cells of the icon presentations to the names, within limits; the one size every row takes.
     void fitCells();
+    // The cell the names want, before the pane's width limits it.
+    QSize namesCell() const;
     void commitEdit(int row, const QString& text);
 
     ListModel* m_model;
@@ -178,6 +180,7 @@ private:
     bool m_multiSelect = false;
     bool m_rowSelect = false;
     QSize m_cell;
+    QSize m_namesCell;
     bool m_cellsFitted = false;
 
     friend class RowColourDelegate;

@@ -228,10 +228,25 @@ void TestWidgets::listViewCellsFitNames() {
     list.Item(0).SetCaption(renamed);
     QVERIFY(cell(1).width() >= metrics.horizontalAdvance(renamed) / (large ? 2 : 1));
 
+    // On one line a name shows whole up to the pane's width (some 60 characters here), and no further.
+    const QString sixty = "Copy of the long movie name people give their downloads 60.swf";
     const ListItem longName = list.Add(QString(150, 'x') + ".swf");
-    QVERIFY(cell(longName.Index()).width() < 500);
-    if (large)
+    const ListItem sixtyName = list.Add(sixty);
+    if (!large)
+        QVERIFY(cell(sixtyName.Index()).width() >= metrics.horizontalAdvance(sixty) + 8);
+    QVERIFY(cell(longName.Index()).width() <= view->viewport()->width());
+    if (large) {
+        QVERIFY(cell(longName.Index()).width() < 500);
         QVERIFY(cell(0).height() >= view->iconSize().height() + 2 * metrics.lineSpacing());
+    }
+    // A narrower pane narrows the cells with it, laid out by the view as it would for the user; enough rows
+    // that the list scrolls at either width.
+    for (int i = 0; i < 100; ++i)
+        list.Add(QString("more%1.swf").arg(i));
+    QTest::qWait(200); // the view settles at this width first
+    list.resize(300, 400);
+    const QModelIndex longIndex = view->model()->index(longName.Index(), 0);
+    QTRY_VERIFY(view->visualRect(longIndex).width() <= view->viewport()->width());
 }
 
 void TestWidgets::listViewLineBreaks_data() {
