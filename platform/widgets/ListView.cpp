@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -47,6 +48,21 @@ public:
         return option;
     }
     void relayoutLater() { scheduleDelayedItemsLayout(); }
+
+protected:
+    // The view keeps the step of whichever mode set it first, so large cells crept by a pixel a step: a
+    // wheel notch (three steps) moves a row of cells here, and three rows or columns in the one-line modes,
+    // which scroll by items.
+    void updateGeometries() override {
+        QListView::updateGeometries();
+        if (viewMode() == QListView::IconMode) {
+            verticalScrollBar()->setSingleStep(std::max(1, gridSize().height() / 3));
+            horizontalScrollBar()->setSingleStep(std::max(1, gridSize().width() / 3));
+        } else {
+            verticalScrollBar()->setSingleStep(1);
+            horizontalScrollBar()->setSingleStep(1);
+        }
+    }
 };
 } // namespace
 
