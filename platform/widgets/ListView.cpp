@@ -390,7 +390,6 @@ ListView::ListView(QWidget* parent)
     m_icons->setMovement(QListView::Static);
     m_icons->setResizeMode(QListView::Adjust);
     m_icons->setUniformItemSizes(true);
-    connect(m_selection, &QItemSelectionModel::selectionChanged, this, &ListView::SelectionChanged);
     // Any change of the names may change the cells; the view lays out rows that come and go by itself.
     const auto namesChanged = [this] { m_cellsFitted = false; };
     connect(m_model, &QAbstractItemModel::rowsInserted, this, namesChanged);

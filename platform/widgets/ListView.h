@@ -147,7 +147,6 @@ signals:
     void Click();
     void MouseMove();
     void ColumnClick(int column);
-    void SelectionChanged();
     /// The user confirmed an edited caption. `text` holds the new caption; a handler may change it (back to
     /// the old caption to refuse the edit). The row then shows *text.
     void Edited(ListItem item, QString* text);
