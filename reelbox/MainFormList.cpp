@@ -12,10 +12,8 @@
 #include "reelbox/ThumbnailJobs.h"
 
 #include <QAction>
-#include <QImage>
 #include <QLabel>
 #include <QMenu>
-#include <QPixmap>
 #include <QTimer>
 
 namespace {
@@ -170,7 +168,6 @@ void TForm1::MnuViewDetailClick() {
 void TForm1::MnuViewThumbnailClick() {
     if (lvw->Count() == 0)
         return;
-    Thumbnails->Cancel();
     ThumbnailIml->Clear();
     lvw->SetLargeImages(ThumbnailIml);
     ShowBlankThumbnails(lvw, ThumbnailIml);

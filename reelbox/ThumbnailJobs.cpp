@@ -101,20 +101,27 @@ void ThumbnailJobs::startWaitingRows() {
         const QSize size = m_images->ImageSize();
         const quint64 run = m_run;
         m_pool.start([this, run, index, source, size] {
-            const QByteArray bytes = ReadThumbnailMovie(source);
-            if (m_run != run)
-                return;
-            const QImage picture = DrawThumbnail(bytes, size);
+            QImage picture;
+            try {
+                const QByteArray bytes = ReadThumbnailMovie(source);
+                if (m_run != run)
+                    return;
+                picture = DrawThumbnail(bytes, size);
+            } catch (...) {
+                // Nothing may leave a pool thread: a movie the engine cannot take shows as one that holds
+                // none.
+                picture = DrawThumbnail({}, size);
+            }
             if (m_run != run)
                 return;
             QMetaObject::invokeMethod(
                 this, [this, run, index, picture] { deliver(run, index, picture); }, Qt::QueuedConnection);
         });
     }
-    if (m_running == 0 && !m_rows.isEmpty() && m_next >= m_rows.size()) {
+    // The run is over: its row handles go, as they cost the list's model on every change.
+    if (m_running == 0 && m_next >= m_rows.size()) {
         m_rows.clear();
         m_next = 0;
-        emit Finished();
     }
 }
 

@@ -55,10 +55,6 @@ public:
     /// loop. False when `msecs` ran out first.
     bool WaitForIdle(int msecs = -1);
 
-signals:
-    /// The last picture of a run has landed (or its row was dropped).
-    void Finished();
-
 private:
     struct Row {
         ListItem item;
