@@ -1,17 +1,21 @@
 // Speed of the movie list: the first listing of the process against a warm one, listing a large folder
-// against a bare loop over the same folder, and the thumbnail view of corpus-sized movies. Run by hand (see
-// README.md).
+// against a bare loop over the same folder, and the thumbnail view of authored movies of real size and of
+// the corpus. Run by hand (see README.md).
 #include "common/Trailers.h"
 #include "platform/SystemFolders.h"
 #include "platform/widgets/ListView.h"
 #include "reelbox/MainForm.h"
 #include "reelbox/MovieList.h"
+#include "reelbox/ThumbnailJobs.h"
+#include "tests/player/AuthoredMovies.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -108,6 +112,44 @@ qint64 bytesRead() {
     return -1;
 }
 
+struct ThumbnailRun {
+    double seconds = 0;     // from the command until the last picture is in
+    double longestWait = 0; // the longest the window's event loop went unanswered meanwhile, in ms
+};
+
+// The thumbnail view of the listed folder, timed until every picture is drawn, with a timer that the event
+// loop answers as often as it can standing in for the user's input.
+ThumbnailRun thumbnailView(TForm1& form) {
+    QElapsedTimer clock;
+    qint64 last = 0;
+    ThumbnailRun run;
+    QTimer input;
+    input.setInterval(0);
+    QObject::connect(&input, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        run.longestWait = std::max(run.longestWait, (now - last) / 1e6);
+        last = now;
+    });
+    clock.start();
+    input.start();
+    form.MnuViewThumbnailClick();
+    while (form.Thumbnails->Busy())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    run.seconds = clock.nsecsElapsed() / 1e9;
+    input.stop();
+    return run;
+}
+
+ThumbnailRun bestThumbnailView(TForm1& form, int runs) {
+    ThumbnailRun best{1e300, 1e300};
+    for (int i = 0; i < runs; ++i) {
+        const ThumbnailRun run = thumbnailView(form);
+        best.seconds = std::min(best.seconds, run.seconds);
+        best.longestWait = std::min(best.longestWait, run.longestWait);
+    }
+    return best;
+}
+
 void report(const char* what, double value, double goal, const char* unit, bool lowerIsBetter = true) {
     const bool met = lowerIsBetter ? value <= goal : value >= goal;
     std::printf("%-58s %10.2f %-3s goal %6.2f%s\n", what, value, unit, goal, met ? "" : "  ABOVE GOAL");
@@ -154,8 +196,12 @@ int main(int argc, char** argv) {
     int bareFound = 0;
     listLarge(); // first use of the icon store and the file caches
     bareListing(largeName);
-    const double bare = bestOf(5, [&] { bareFound = bareListing(largeName); });
-    const double listed = bestOf(5, listLarge);
+    // Taken in turns, so that the machine's ups and downs fall on both alike.
+    double bare = 1e300, listed = 1e300;
+    for (int i = 0; i < 7; ++i) {
+        bare = std::min(bare, bestOf(1, [&] { bareFound = bareListing(largeName); }));
+        listed = std::min(listed, bestOf(1, listLarge));
+    }
     if (form.lvw->Count() != bareFound || bareFound != 7500) {
         std::fprintf(stderr, "listed %d rows, the bare loop found %d\n", form.lvw->Count(), bareFound);
         return 1;
@@ -175,18 +221,36 @@ int main(int argc, char** argv) {
     const qint64 read = bytesRead() - before - (before - probe);
     report("bytes read to fill and draw the rows (movies never read)", double(read), 0, "B");
 
-    const QStringList movies = QDir(corpus).entryList({"*.swf"}, QDir::Files, QDir::Name);
-    if (movies.isEmpty()) {
-        std::fprintf(stderr, "no movies in %s\n", qPrintable(corpus));
-        return 1;
+    const QByteArray authored = swfw::AuthoredMovie(2000);
+    for (int i = 0; i < 200; ++i) {
+        if (!writeFile(QString("%1/authored%2.swf").arg(thumbs).arg(i, 3, 10, QLatin1Char('0')), authored)) {
+            std::fprintf(stderr, "cannot write the movies in %s\n", qPrintable(thumbs));
+            return 1;
+        }
     }
-    for (int i = 0; i < 200; ++i)
-        QFile::copy(corpus + "/" + movies[i % movies.size()],
-                    QString("%1/%2-%3").arg(thumbs).arg(i).arg(movies[i % movies.size()]));
     form.ResetToNoMovie();
     ScanMovieFolder(thumbs);
     form.FillMovieList();
-    const double thumbnails = bestOf(3, [&] { form.MnuViewThumbnailClick(); });
-    report("thumbnail view of 200 corpus movies", thumbnails / 1000, 2.0, "s");
+    const ThumbnailRun authoredRun = bestThumbnailView(form, 3);
+    std::printf("thumbnail view of 200 authored movies of %lld KB: %.2f s on %d threads\n",
+                qint64(authored.size() / 1024), authoredRun.seconds, QThread::idealThreadCount());
+    report("thumbnail view of 200 authored movies, until all are drawn", authoredRun.seconds, 2.0, "s");
+    report("longest the window waited meanwhile", authoredRun.longestWait, 50, "ms");
+
+    const QStringList movies = QDir(corpus).entryList({"*.swf"}, QDir::Files, QDir::Name);
+    if (movies.isEmpty()) {
+        std::printf("no movies in %s: the corpus row is left out\n", qPrintable(corpus));
+        return 0;
+    }
+    const QString corpusCopies = work.path() + "/corpus";
+    QDir().mkpath(corpusCopies);
+    for (int i = 0; i < 200; ++i)
+        QFile::copy(corpus + "/" + movies[i % movies.size()],
+                    QString("%1/%2-%3").arg(corpusCopies).arg(i).arg(movies[i % movies.size()]));
+    form.ResetToNoMovie();
+    ScanMovieFolder(corpusCopies);
+    form.FillMovieList();
+    report("thumbnail view of 200 corpus movies, until all are drawn", bestThumbnailView(form, 3).seconds,
+           2.0, "s");
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "common/Trailers.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QFileDevice>
 #include <QIODevice>
 
@@ -65,6 +66,23 @@ bool LocateProjectorMovie(QIODevice& file, bool requireMarker, qint64* offset, q
         return false;
     *offset = size - ProjectorTailSize - len;
     *length = len;
+    return true;
+}
+
+bool ReadProjectorMovie(const QString& path, qint64 maxLength, QByteArray* movie) {
+    QFile file;
+    if (!OpenRegularFile(file, path, QIODevice::ReadOnly))
+        return false;
+    qint64 offset = 0;
+    qint64 length = 0;
+    // The tail's length was checked against the file's real size; the cap keeps a huge (or sparse) file
+    // from being read into memory whole.
+    if (!LocateProjectorMovie(file, true, &offset, &length) || length > maxLength || !file.seek(offset))
+        return false;
+    QByteArray bytes = file.read(length);
+    if (bytes.size() != length)
+        return false;
+    *movie = std::move(bytes);
     return true;
 }
 

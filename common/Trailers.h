@@ -30,6 +30,10 @@ bool HasProjectorMarker(const char* tail);
 /// shorter than the tail, the marker is wanted and missing, or L reaches before the start of the file.
 /// Lengths are checked in 64-bit arithmetic against the real size; nothing is allocated.
 bool LocateProjectorMovie(QIODevice& file, bool requireMarker, qint64* offset, qint64* length);
+/// Reads the movie that the projector file at `path` carries behind its program (marker required) into
+/// `movie`. False, `movie` untouched, when the file is no regular file (never blocking on a FIFO or device),
+/// cannot be read, carries no projector tail, or a movie larger than `maxLength`.
+bool ReadProjectorMovie(const QString& path, qint64 maxLength, QByteArray* movie);
 
 /// Largest part a screensaver or installer tail can describe: their readers take the field (part + 4) as
 /// signed 32 bits.

@@ -2,6 +2,7 @@
 
 #include "player/SwfFormat.h"
 #include "player/SwfPlayer.h"
+#include "player/SwfShowAll.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
@@ -183,37 +184,7 @@ void TShockwaveFlash::paintEvent(QPaintEvent*) {
 }
 
 void TShockwaveFlash::paintPicture(QPainter& painter, const QSize& area) const {
-    const QRectF bounds(QPointF(0, 0), QSizeF(area));
-    if (!d->player) {
-        painter.fillRect(bounds, Qt::white);
-        return;
-    }
-    painter.fillRect(bounds, d->player->backgroundColor());
-    const QSizeF movieSize = d->player->frameSize();
-    if (!(movieSize.width() > 0 && movieSize.height() > 0) || area.isEmpty())
-        return;
-
-    // "Show all": the visible part of the movie, centred on the stage, fitted with its aspect kept.
-    const QRectF frame = d->player->header().frameRect;
-    const QPointF centre =
-        frame.isValid() ? frame.center() / 20 : QPointF(movieSize.width(), movieSize.height()) / 2;
-    const double scale = qMin(area.width() / (movieSize.width() * d->viewScale),
-                              area.height() / (movieSize.height() * d->viewScale));
-    QTransform movieToDevice;
-    movieToDevice.translate(area.width() / 2.0, area.height() / 2.0);
-    movieToDevice.scale(scale, scale);
-    movieToDevice.translate(-centre.x(), -centre.y());
-
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF stage(centre - QPointF(movieSize.width(), movieSize.height()) / 2, movieSize);
-    painter.setClipRect(movieToDevice.mapRect(stage).intersected(bounds), Qt::IntersectClip);
-    // The engine gets the whole way to the device, so painting into a scaled image works as well.
-    const QTransform full = movieToDevice * painter.worldTransform();
-    painter.resetTransform();
-    d->player->render(painter, full);
-    painter.restore();
+    PaintShowAll(painter, d->player.get(), area, d->viewScale);
 }
 
 void TShockwaveFlash::unload() {

@@ -13,24 +13,6 @@
 
 const char* const NoMovieText = "This projector holds no movie.";
 
-bool ReadProjectorMovie(const QString& path, QByteArray* movie) {
-    QFile file;
-    if (!OpenRegularFile(file, path, QIODevice::ReadOnly))
-        return false;
-    qint64 offset = 0;
-    qint64 length = 0;
-    // The tail's length was checked against the file's real size; the cap keeps a huge (or sparse) file
-    // from being read into memory whole.
-    if (!LocateProjectorMovie(file, true, &offset, &length) || length > kMaxProjectorMovieBytes ||
-        !file.seek(offset))
-        return false;
-    QByteArray bytes = file.read(length);
-    if (bytes.size() != length)
-        return false;
-    *movie = std::move(bytes);
-    return true;
-}
-
 ProjectorWindow::ProjectorWindow(QWidget* parent) : QWidget(parent), m_flash(new TShockwaveFlash(this)) {
     m_flash->setObjectName(QStringLiteral("flash"));
     auto* layout = new QVBoxLayout(this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Trailers.h"
 #include "player/SwfFormat.h"
 
 #include <QByteArray>
@@ -18,7 +19,9 @@ constexpr qint64 kMaxProjectorMovieBytes = kMaxMovieFileBytes;
 /// Reads the movie that a projector file carries behind its program (found through the projector tail).
 /// False when the file is no regular file, cannot be read, carries no movie tail, or a movie larger than
 /// kMaxProjectorMovieBytes.
-bool ReadProjectorMovie(const QString& path, QByteArray* movie);
+inline bool ReadProjectorMovie(const QString& path, QByteArray* movie) {
+    return ReadProjectorMovie(path, kMaxProjectorMovieBytes, movie);
+}
 
 /// The projector's window: one player filling it, sized to the movie.
 class ProjectorWindow : public QWidget {

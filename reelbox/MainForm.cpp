@@ -10,6 +10,7 @@
 #include "player/TShockwaveFlash.h"
 #include "reelbox/MovieList.h"
 #include "reelbox/ReelboxSettings.h"
+#include "reelbox/ThumbnailJobs.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -176,6 +177,7 @@ void TForm1::FormCloseQuery() {
 }
 
 void TForm1::FormDestroy() {
+    Thumbnails->Cancel();
     lvw->SetLargeImages(nullptr);
     lvw->SetSmallImages(nullptr);
     delete LargeIml;

@@ -26,6 +26,7 @@ class ShellTree;
 class TImage;
 class TrackBar;
 class TShockwaveFlash;
+class ThumbnailJobs;
 
 /// The main window: folder tree and movie list on the left, the player with its control bar on the right.
 /// Every component is a public member named as in the form and carries that name as its objectName.
@@ -135,7 +136,6 @@ public:
     // Right pane.
     QFrame* Panel2;
     TShockwaveFlash* flash;
-    TShockwaveFlash* tmpFlash;
     Panel* Panel4;
     Panel* Panel5;
     QLabel* LblFilename;
@@ -153,6 +153,7 @@ public:
     ImageList* LargeIml;
     ImageList* SmallIml;
     ImageList* ThumbnailIml;
+    ThumbnailJobs* Thumbnails; // makes ThumbnailIml's pictures off the window's thread
     ImageList* ImlToolbar;
 
     // Popup menu of the list.
@@ -276,7 +277,8 @@ public:
     void MnuSmallIconClick();
     void MnuViewListClick();
     void MnuViewDetailClick();
-    /// Pictures of the movies' first frames, drawn by tmpFlash, as large icons.
+    /// Pictures of the movies' first frames as large icons: white at first, each drawn off the window's
+    /// thread and shown as it comes.
     void MnuViewThumbnailClick();
     void PopLargeiconClick();
     void PopSmalliconClick();

@@ -10,6 +10,7 @@
 #include "platform/widgets/TImage.h"
 #include "platform/widgets/TrackBar.h"
 #include "player/TShockwaveFlash.h"
+#include "reelbox/ThumbnailJobs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -200,6 +201,7 @@ void TForm1::createComponents() {
     LargeIml = named(new ImageList(QSize(32, 32), this), "LargeIml");
     SmallIml = named(new ImageList(QSize(16, 16), this), "SmallIml");
     ThumbnailIml = named(new ImageList(QSize(96, 96), this), "ThumbnailIml");
+    Thumbnails = named(new ThumbnailJobs(this), "Thumbnails");
     ImlToolbar = named(new ImageList(QSize(32, 32), this), "ImlToolbar");
     for (int i = 0; i < 8; ++i)
         ImlToolbar->Add(QPixmap(QStringLiteral(":/toolbar/%1").arg(i)));
@@ -318,9 +320,6 @@ void TForm1::createPanes() {
     flash = named(new TShockwaveFlash, "flash");
     flash->setFocusPolicy(Qt::StrongFocus);
     rightLayout->addWidget(flash, 1);
-    tmpFlash = named(new TShockwaveFlash(Panel2), "tmpFlash");
-    tmpFlash->setGeometry(0, 0, 96, 96);
-    tmpFlash->hide();
 
     Splitter1->addWidget(Panel1);
     Splitter1->addWidget(Panel2);

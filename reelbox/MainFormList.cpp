@@ -1,7 +1,6 @@
 #include "reelbox/MainForm.h"
 #include "reelbox/MovieList.h"
 
-#include "platform/SystemFolders.h"
 #include "platform/UiSeam.h"
 #include "platform/widgets/ImageList.h"
 #include "platform/widgets/ListView.h"
@@ -10,12 +9,11 @@
 #include "platform/widgets/TrackBar.h"
 #include "player/TShockwaveFlash.h"
 #include "reelbox/ReelboxSettings.h"
+#include "reelbox/ThumbnailJobs.h"
 
 #include <QAction>
-#include <QImage>
 #include <QLabel>
 #include <QMenu>
-#include <QPixmap>
 #include <QTimer>
 
 namespace {
@@ -28,7 +26,9 @@ void storeViewStyle(const QString& style) {
 }
 
 // One of the four views that show the system's file icons.
-void showIconView(ListView* list, ImageList* largeIcons, ListView::ViewStyle style, const QString& name) {
+void showIconView(ListView* list, ImageList* largeIcons, ThumbnailJobs* thumbnails, ListView::ViewStyle style,
+                  const QString& name) {
+    thumbnails->Cancel();
     list->SetLargeImages(largeIcons);
     for (int i = 0; i < list->Count(); ++i) {
         ListItem row = list->Item(i);
@@ -61,6 +61,7 @@ void TForm1::TreeDirectoryChange() {
 }
 
 void TForm1::ResetToNoMovie() {
+    Thumbnails->Cancel();
     lvw->Clear();
     flash->SetMovie(NoMovie);
     TimerProgress->stop();
@@ -149,19 +150,19 @@ void TForm1::MnuViewClick() {
 }
 
 void TForm1::MnuLargeIconClick() {
-    showIconView(lvw, LargeIml, ListView::ViewStyle::Icon, QStringLiteral("Large Icons"));
+    showIconView(lvw, LargeIml, Thumbnails, ListView::ViewStyle::Icon, QStringLiteral("Large Icons"));
 }
 
 void TForm1::MnuSmallIconClick() {
-    showIconView(lvw, LargeIml, ListView::ViewStyle::SmallIcon, QStringLiteral("Small Icons"));
+    showIconView(lvw, LargeIml, Thumbnails, ListView::ViewStyle::SmallIcon, QStringLiteral("Small Icons"));
 }
 
 void TForm1::MnuViewListClick() {
-    showIconView(lvw, LargeIml, ListView::ViewStyle::List, QStringLiteral("List"));
+    showIconView(lvw, LargeIml, Thumbnails, ListView::ViewStyle::List, QStringLiteral("List"));
 }
 
 void TForm1::MnuViewDetailClick() {
-    showIconView(lvw, LargeIml, ListView::ViewStyle::Report, QStringLiteral("Details"));
+    showIconView(lvw, LargeIml, Thumbnails, ListView::ViewStyle::Report, QStringLiteral("Details"));
 }
 
 void TForm1::MnuViewThumbnailClick() {
@@ -169,15 +170,8 @@ void TForm1::MnuViewThumbnailClick() {
         return;
     ThumbnailIml->Clear();
     lvw->SetLargeImages(ThumbnailIml);
-    QImage bitmap(ThumbnailIml->ImageSize(), QImage::Format_RGB32);
-    bitmap.fill(Qt::white);
-    const QString tempFolder = TempFolder();
-    for (int i = 0; i < lvw->Count(); ++i) {
-        ListItem row = lvw->Item(i);
-        PaintRowThumbnail(tmpFlash, bitmap, row.Caption(), tempFolder);
-        ThumbnailIml->Add(QPixmap::fromImage(bitmap));
-        row.SetImageIndex(i);
-    }
+    ShowBlankThumbnails(lvw, ThumbnailIml);
+    Thumbnails->Start(lvw, ThumbnailIml);
     lvw->SetViewStyle(ListView::ViewStyle::Icon);
     storeViewStyle(QStringLiteral("Thumbnails"));
 }

@@ -2,18 +2,15 @@
 
 #include "platform/Errors.h"
 #include "platform/FileNames.h"
-#include "platform/FileSystem.h"
 #include "platform/SystemFolders.h"
 #include "platform/widgets/ImageList.h"
 #include "platform/widgets/ListView.h"
-#include "player/TShockwaveFlash.h"
 #include "reelbox/flash.h"
 
 #include <QCollator>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 
 #include <algorithm>
 
@@ -129,21 +126,6 @@ RowMovie PickRowMovie(const QString& caption) {
     if (!IsSwfFile(path))
         return {QStringLiteral("This is an invalid flash file."), QString()};
     return {QString(), path};
-}
-
-void PaintRowThumbnail(TShockwaveFlash* player, QImage& bitmap, const QString& caption,
-                       const QString& tempFolder) {
-    const QString path = RowPath(caption);
-    if (HasExtension(caption, QLatin1StringView(".swf"))) {
-        // A folder, FIFO or device named like a movie holds none; opening a FIFO would stall the window.
-        RegularFileFacts facts;
-        player->SetMovie(ReadRegularFileFacts(path, &facts) ? path : NoMovie);
-    } else {
-        const QString movie = CopyProjectorMovie(path, tempFolder);
-        if (!movie.isEmpty())
-            player->SetMovie(movie);
-    }
-    player->PaintTo(bitmap);
 }
 
 int CompareListItems(const ListItem& first, const ListItem& second, const TSortInfo* info) {

@@ -7,8 +7,6 @@
 #include <QStringList>
 
 class ListItem;
-class QImage;
-class TShockwaveFlash;
 
 /// What the main window's player holds while no movie is loaded; Movie() reads it back.
 inline const QString NoMovie = QStringLiteral(" ");
@@ -48,12 +46,6 @@ struct RowMovie {
 };
 /// Checks the row's file and picks its movie. Lets IsSwfFile's error through when the file cannot be read.
 RowMovie PickRowMovie(const QString& caption);
-
-/// Paints the row's movie into `bitmap` through the hidden `player`, at once and without waiting for it
-/// to draw; a projector's movie is copied out to `tempFolder` first (the player keeps its movie when that
-/// fails).
-void PaintRowThumbnail(TShockwaveFlash* player, QImage& bitmap, const QString& caption,
-                       const QString& tempFolder);
 
 /// The kinds of compare a sort request asks for; any other kind compares every two rows equal.
 namespace SortKind {

@@ -132,6 +132,20 @@ int ImageList::Add(const QPixmap& picture) {
     return m_icons.size() - 1;
 }
 
+void ImageList::AddCopies(const QPixmap& picture, int count) {
+    if (m_shared || count <= 0)
+        return;
+    m_icons.insert(m_icons.size(), count, QIcon(picture));
+    emit Changed();
+}
+
+void ImageList::Replace(int index, const QPixmap& picture) {
+    if (m_shared || index < 0 || index >= m_icons.size())
+        return;
+    m_icons[index] = QIcon(picture);
+    emit PictureChanged(index);
+}
+
 QIcon ImageList::Icon(int index) const {
     const QList<QIcon>& icons = m_shared ? systemIcons().icons : m_icons;
     return index >= 0 && index < icons.size() ? icons.at(index) : QIcon();

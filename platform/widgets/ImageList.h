@@ -15,6 +15,10 @@ public:
     int Count() const;
     /// Appends the picture and returns its index; refused (-1) while the list shares the system icons.
     int Add(const QPixmap& picture);
+    /// Appends `count` copies of the picture as one change; refused while the list shares the system icons.
+    void AddCopies(const QPixmap& picture, int count);
+    /// Puts `picture` in place of the one at `index`; nothing when there is none there.
+    void Replace(int index, const QPixmap& picture);
     /// The picture at `index`; a null icon when there is none.
     QIcon Icon(int index) const;
     /// Removes the own pictures and stops sharing the system icons.
@@ -23,7 +27,10 @@ public:
     bool SharesSystemImages() const { return m_shared; }
 
 signals:
+    /// The pictures came or went as a whole.
     void Changed();
+    /// The picture at `index` was replaced.
+    void PictureChanged(int index);
 
 private:
     QSize m_size;

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -47,6 +48,21 @@ public:
         return option;
     }
     void relayoutLater() { scheduleDelayedItemsLayout(); }
+
+protected:
+    // The view keeps the step of whichever mode set it first, so large cells crept by a pixel a step: a
+    // wheel notch (three steps) moves a row of cells here, and three rows or columns in the one-line modes,
+    // which scroll by items.
+    void updateGeometries() override {
+        QListView::updateGeometries();
+        if (viewMode() == QListView::IconMode) {
+            verticalScrollBar()->setSingleStep(std::max(1, gridSize().height() / 3));
+            horizontalScrollBar()->setSingleStep(std::max(1, gridSize().width() / 3));
+        } else {
+            verticalScrollBar()->setSingleStep(1);
+            horizontalScrollBar()->setSingleStep(1);
+        }
+    }
 };
 } // namespace
 
@@ -126,9 +142,9 @@ public:
     void rowChanged(int row, const QList<int>& roles = {}) {
         emit dataChanged(index(row, 0), index(row, columnCount() - 1), roles);
     }
-    void allChanged() {
+    void allChanged(const QList<int>& roles = {}) {
         if (!rows.isEmpty())
-            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), roles);
     }
 
     void addColumn(const QString& caption) {
@@ -374,7 +390,6 @@ ListView::ListView(QWidget* parent)
     m_icons->setMovement(QListView::Static);
     m_icons->setResizeMode(QListView::Adjust);
     m_icons->setUniformItemSizes(true);
-    connect(m_selection, &QItemSelectionModel::selectionChanged, this, &ListView::SelectionChanged);
     // Any change of the names may change the cells; the view lays out rows that come and go by itself.
     const auto namesChanged = [this] { m_cellsFitted = false; };
     connect(m_model, &QAbstractItemModel::rowsInserted, this, namesChanged);
@@ -541,8 +556,7 @@ void ListView::SetLargeImages(ImageList* images) {
     if (m_large)
         disconnect(m_large, nullptr, this, nullptr);
     m_large = images;
-    if (images)
-        connect(images, &ImageList::Changed, this, [this] { m_model->allChanged(); });
+    watchImages(images);
     applyImageSizes();
     m_model->allChanged();
 }
@@ -551,10 +565,23 @@ void ListView::SetSmallImages(ImageList* images) {
     if (m_small)
         disconnect(m_small, nullptr, this, nullptr);
     m_small = images;
-    if (images)
-        connect(images, &ImageList::Changed, this, [this] { m_model->allChanged(); });
+    watchImages(images);
     applyImageSizes();
     m_model->allChanged();
+}
+
+void ListView::watchImages(ImageList* images) {
+    if (!images)
+        return;
+    connect(images, &ImageList::Changed, this, [this] { m_model->allChanged({Qt::DecorationRole}); });
+    // One new picture redraws only the rows that show it: pictures arriving one by one stay cheap.
+    connect(images, &ImageList::PictureChanged, this, [this, images](int index) {
+        if (images != currentImages())
+            return;
+        for (int row = 0; row < m_model->rows.size(); ++row)
+            if (m_model->rows.at(row).imageIndex == index)
+                m_model->rowChanged(row, {Qt::DecorationRole});
+    });
 }
 
 QAbstractItemView* ListView::CurrentView() const {
@@ -576,9 +603,21 @@ void ListView::applyImageSizes() {
 }
 
 void ListView::fitCells() {
-    if (m_cellsFitted)
-        return;
-    m_cellsFitted = true;
+    auto* icons = static_cast<IconsView*>(m_icons);
+    if (!m_cellsFitted) {
+        m_cellsFitted = true;
+        m_namesCell = namesCell();
+    }
+    QSize cell = m_namesCell;
+    // On one line a name shows whole up to the pane's width; only a longer one is cut.
+    if (m_style != ViewStyle::Icon && cell.isValid())
+        cell.setWidth(std::min(cell.width(), std::max(1, icons->viewport()->width())));
+    m_cell = cell;
+    if (icons->gridSize() != cell)
+        icons->setGridSize(cell);
+}
+
+QSize ListView::namesCell() const {
     auto* icons = static_cast<IconsView*>(m_icons);
     const QFontMetrics metrics(icons->font());
     int widest = -1;
@@ -603,17 +642,15 @@ void ListView::fitCells() {
         cell = QSize(std::clamp(widestWidth + margins, narrowest, widestCell) + spacing,
                      icon.height() + 2 * metrics.lineSpacing() + 2 * margins + spacing);
     } else if (widest >= 0) {
-        // One line as wide as the longest name wants, up to some fifty characters.
+        // One line as wide as the longest name wants.
         QStyleOptionViewItem option = icons->itemOption();
         option.rect = QRect();
         option.features &= ~QStyleOptionViewItem::WrapText;
         const QSize natural = static_cast<RowColourDelegate*>(icons->itemDelegate())
                                   ->naturalSize(option, m_model->index(widest, 0));
-        cell = QSize(std::min(natural.width(), icon.width() + 50 * charWidth) + spacing,
-                     natural.height() + spacing);
+        cell = QSize(natural.width() + spacing, natural.height() + spacing);
     }
-    m_cell = cell;
-    icons->setGridSize(cell);
+    return cell;
 }
 
 void ListView::applySelectionMode() {
@@ -629,6 +666,11 @@ bool ListView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove &&
         (watched == m_report->viewport() || watched == m_icons->viewport()))
         emit MouseMove();
+    // The one-line cells follow the pane's width, which the view lays out anew for only in some flows.
+    if (event->type() == QEvent::Resize && watched == m_icons->viewport() && m_style != ViewStyle::Icon &&
+        static_cast<QResizeEvent*>(event)->size().width() !=
+            static_cast<QResizeEvent*>(event)->oldSize().width())
+        static_cast<IconsView*>(m_icons)->relayoutLater();
     return QWidget::eventFilter(watched, event);
 }
 

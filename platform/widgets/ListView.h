@@ -147,7 +147,6 @@ signals:
     void Click();
     void MouseMove();
     void ColumnClick(int column);
-    void SelectionChanged();
     /// The user confirmed an edited caption. `text` holds the new caption; a handler may change it (back to
     /// the old caption to refuse the edit). The row then shows *text.
     void Edited(ListItem item, QString* text);
@@ -159,10 +158,13 @@ private:
     friend class ListItem;
     friend class ListModel;
     ImageList* currentImages() const;
+    void watchImages(ImageList* images);
     void applyImageSizes();
     void applySelectionMode();
     // Sizes the cells of the icon presentations to the names, within limits; the one size every row takes.
     void fitCells();
+    // The cell the names want, before the pane's width limits it.
+    QSize namesCell() const;
     void commitEdit(int row, const QString& text);
 
     ListModel* m_model;
@@ -177,6 +179,7 @@ private:
     bool m_multiSelect = false;
     bool m_rowSelect = false;
     QSize m_cell;
+    QSize m_namesCell;
     bool m_cellsFitted = false;
 
     friend class RowColourDelegate;

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 class TestWidgets : public QObject {
     Q_OBJECT
@@ -35,6 +36,8 @@ private slots:
     void listViewCellsFitNames();
     void listViewLineBreaks_data();
     void listViewLineBreaks();
+    void listViewWheelScrollsByRows_data();
+    void listViewWheelScrollsByRows();
     void listViewClickSeesNewSelection();
     void listViewPopupOnRightClick();
     void listViewCustomSortCarriesRows();
@@ -228,10 +231,25 @@ void TestWidgets::listViewCellsFitNames() {
     list.Item(0).SetCaption(renamed);
     QVERIFY(cell(1).width() >= metrics.horizontalAdvance(renamed) / (large ? 2 : 1));
 
+    // On one line a name shows whole up to the pane's width (some 60 characters here), and no further.
+    const QString sixty = "Copy of the long movie name people give their downloads 60.swf";
     const ListItem longName = list.Add(QString(150, 'x') + ".swf");
-    QVERIFY(cell(longName.Index()).width() < 500);
-    if (large)
+    const ListItem sixtyName = list.Add(sixty);
+    if (!large)
+        QVERIFY(cell(sixtyName.Index()).width() >= metrics.horizontalAdvance(sixty) + 8);
+    QVERIFY(cell(longName.Index()).width() <= view->viewport()->width());
+    if (large) {
+        QVERIFY(cell(longName.Index()).width() < 500);
         QVERIFY(cell(0).height() >= view->iconSize().height() + 2 * metrics.lineSpacing());
+    }
+    // A narrower pane narrows the cells with it, laid out by the view as it would for the user; enough rows
+    // that the list scrolls at either width.
+    for (int i = 0; i < 100; ++i)
+        list.Add(QString("more%1.swf").arg(i));
+    QTest::qWait(200); // the view settles at this width first
+    list.resize(300, 400);
+    const QModelIndex longIndex = view->model()->index(longName.Index(), 0);
+    QTRY_VERIFY(view->visualRect(longIndex).width() <= view->viewport()->width());
 }
 
 void TestWidgets::listViewLineBreaks_data() {
@@ -254,6 +272,53 @@ void TestWidgets::listViewLineBreaks() {
     QFETCH(QString, shown);
     const QFontMetrics metrics(QApplication::font());
     QCOMPARE(WithLineBreaks(name, metrics, lineWidth), QString(shown).replace(u'|', QChar(0x200B)));
+}
+
+void TestWidgets::listViewWheelScrollsByRows_data() {
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("picture");
+    QTest::newRow("large icons") << int(ListView::ViewStyle::Icon) << 32;
+    QTest::newRow("thumbnails") << int(ListView::ViewStyle::Icon) << 96;
+    QTest::newRow("small icons") << int(ListView::ViewStyle::SmallIcon) << 16;
+    QTest::newRow("list") << int(ListView::ViewStyle::List) << 16;
+    QTest::newRow("details") << int(ListView::ViewStyle::Report) << 16;
+}
+
+// A wheel notch moves the rows by at least a row of cells (a column in the list, which scrolls sideways),
+// also after the list has shown the other presentations, and by less than a page.
+void TestWidgets::listViewWheelScrollsByRows() {
+    QFETCH(int, style);
+    QFETCH(int, picture);
+    ListView list;
+    ImageList images(QSize(picture, picture));
+    QPixmap filled(picture, picture);
+    filled.fill(Qt::red);
+    images.Add(filled);
+    list.SetLargeImages(&images);
+    list.SetSmallImages(&images);
+    list.AddColumn("File Name", 200);
+    for (int i = 0; i < 300; ++i)
+        list.Add(QString("movie%1.swf").arg(i)).SetImageIndex(0);
+    list.resize(600, 400);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    for (auto before :
+         {ListView::ViewStyle::SmallIcon, ListView::ViewStyle::Report, ListView::ViewStyle(style)}) {
+        list.SetViewStyle(before);
+        QTest::qWait(50);
+    }
+    QAbstractItemView* view = list.CurrentView();
+    const bool sideways = style == int(ListView::ViewStyle::List);
+    const QRect first = view->visualRect(view->model()->index(0, 0));
+    const QPoint at = view->viewport()->rect().center();
+    QWheelEvent notch(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &notch);
+    const QRect moved = view->visualRect(view->model()->index(0, 0));
+    const int by = sideways ? first.left() - moved.left() : first.top() - moved.top();
+    const int cell = sideways ? first.width() : first.height();
+    const int page = sideways ? view->viewport()->width() : view->viewport()->height();
+    QVERIFY2(by >= cell - 2 && by < page, qPrintable(QString("moved %1 px, cells of %2").arg(by).arg(cell)));
 }
 
 void TestWidgets::listViewClickSeesNewSelection() {

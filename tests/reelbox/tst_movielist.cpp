@@ -8,6 +8,7 @@
 #include "player/TShockwaveFlash.h"
 #include "reelbox/MainForm.h"
 #include "reelbox/MovieList.h"
+#include "reelbox/ThumbnailJobs.h"
 #include "tests/common/FakeMixer.h"
 #include "tests/player/SwfWriter.h"
 #include "tests/support/TestSupport.h"
@@ -19,6 +20,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -50,6 +52,27 @@ QStringList tempMovies() {
     return QDir(TempFolder()).entryList({"swf*.tmp"}, QDir::Files);
 }
 
+// A movie of one frame that shows its background alone, so every pixel of its thumbnail is that colour.
+QByteArray plainMovie(const QColor& background) {
+    swfw::Movie movie(200, 100, 20);
+    movie.background(background);
+    movie.showFrame();
+    return movie.bytes();
+}
+
+QImage thumbnail(const TForm1& form, int row) {
+    return form.ThumbnailIml->Icon(form.lvw->Item(row).ImageIndex()).pixmap(96, 96).toImage();
+}
+
+QColor centreOf(const QImage& image) {
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+// Waits until the form's thumbnail run has put in its last picture.
+bool thumbnailsDone(TForm1& form) {
+    return QTest::qWaitFor([&] { return !form.Thumbnails->Busy(); }, 30000);
+}
+
 bool isBlank(const QImage& image) {
     const QRgb first = image.pixel(0, 0);
     for (int y = 0; y < image.height(); ++y)
@@ -78,6 +101,11 @@ private slots:
     void savedViewStyle();
     void thumbnailsOnEmptyListChangeNothing();
     void thumbnailsDrawEachRowAndDetailsBringIconsBack();
+    void thumbnailDrawnAsThePlayerShowsIt();
+    void readThumbnailMovie_data();
+    void readThumbnailMovie();
+    void thumbnailsStayWithTheirRows();
+    void cancelledThumbnailsLeaveNoPicture();
     void corpusThumbnailIsNotBlank();
     void popupViewConditions();
     void viewMenuFollowsRows();
@@ -318,13 +346,21 @@ void TestMovieList::thumbnailsDrawEachRowAndDetailsBringIconsBack() {
     for (int i = 0; i < form.lvw->Count(); ++i)
         QCOMPARE(form.lvw->Item(i).ImageIndex(), i);
     QCOMPARE(storedViewStyle(), QString("Thumbnails"));
-    // The projector's movie was copied out; the one that holds none leaves no file behind.
-    QCOMPARE(tempMovies().size(), 1);
+    // The handler returns before any movie is drawn: every row shows a white picture until its own comes.
+    QVERIFY(form.Thumbnails->Busy());
+    for (int i = 0; i < form.lvw->Count(); ++i) {
+        const QImage picture = thumbnail(form, i);
+        QVERIFY(isBlank(picture));
+        QCOMPARE(centreOf(picture), QColor(Qt::white));
+    }
+    QVERIFY(thumbnailsDone(form));
+    // Projectors' movies are read in memory: nothing is left in the temporary folder.
+    QVERIFY(tempMovies().isEmpty());
     for (int i = 0; i < form.lvw->Count(); ++i) {
         const QString caption = form.lvw->Item(i).Caption();
         const QImage picture = form.ThumbnailIml->Icon(i).pixmap(96, 96).toImage();
         QCOMPARE(picture.size(), QSize(96, 96));
-        if (caption.endsWith(".swf") && caption != "pipe.swf")
+        if (caption != "pipe.swf" && caption != "broken.exe")
             QVERIFY2(!isBlank(picture), qPrintable(caption));
     }
 
@@ -336,17 +372,130 @@ void TestMovieList::thumbnailsDrawEachRowAndDetailsBringIconsBack() {
     QCOMPARE(storedViewStyle(), QString("Details"));
 }
 
+// The same movie drawn for a row and by a player widget of the thumbnail's size: not a pixel apart.
+void TestMovieList::thumbnailDrawnAsThePlayerShowsIt() {
+    const QString folder = env->newFolder("same");
+    const QByteArray movie = swfw::BoxMovie(3); // wider than high: bars above and below
+    QVERIFY(makeTree(folder, {{"box.swf", movie}}));
+    TShockwaveFlash player;
+    player.resize(96, 96);
+    player.SetMovie(folder + "/box.swf");
+    QImage shown(96, 96, QImage::Format_RGB32);
+    player.PaintTo(shown);
+    const QImage drawn = DrawThumbnail(ReadThumbnailMovie({folder + "/box.swf", false}), QSize(96, 96));
+    QCOMPARE(drawn, shown);
+    QVERIFY(!isBlank(drawn));
+
+    // No movie: white, as an empty player shows.
+    const QImage none = DrawThumbnail(QByteArray("FWS\x08 not a movie"), QSize(96, 96));
+    QVERIFY(isBlank(none));
+    QCOMPARE(centreOf(none), QColor(Qt::white));
+}
+
+void TestMovieList::readThumbnailMovie_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("projector");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("movie") << "b.swf" << false << true;
+    QTest::newRow("projector") << "a.exe" << true << true;
+    QTest::newRow("projector without its mark") << "plain.exe" << true << false;
+    QTest::newRow("projector whose movie reaches past the start") << "broken.exe" << true << false;
+    QTest::newRow("gone") << "gone.swf" << false << false;
+    QTest::newRow("folder named like a movie") << "clips.swf" << false << false;
+    // Opening either for reading would wait for a writer that never comes.
+    QTest::newRow("FIFO named like a movie") << "pipe.swf" << false << false;
+    QTest::newRow("FIFO named like a projector") << "pipe.exe" << true << false;
+}
+
+void TestMovieList::readThumbnailMovie() {
+    QFETCH(QString, name);
+    QFETCH(bool, projector);
+    QFETCH(bool, found);
+    const QString folder = movieFolder();
+    QVERIFY(makeTree(folder, {{"plain.exe", QByteArray(64, 'p')},
+                              {"broken.exe", QByteArray("PROG") + projectorTail(999)},
+                              {"clips.swf/", {}}}));
+    for (const char* fifo : {"pipe.swf", "pipe.exe"})
+        QCOMPARE(::mkfifo(QFile::encodeName(folder + "/" + fifo).constData(), 0600), 0);
+    QCOMPARE(ReadThumbnailMovie({folder + "/" + name, projector}), found ? swfw::BoxMovie(3) : QByteArray());
+    QVERIFY(tempMovies().isEmpty());
+}
+
+// Pictures land on the rows they were made for, though the rows are sorted and one removed meanwhile.
+void TestMovieList::thumbnailsStayWithTheirRows() {
+    const QString folder = env->newFolder("colours");
+    QMap<QString, QColor> colours;
+    for (int i = 0; i < 24; ++i) {
+        const QColor colour = QColor::fromHsv(i * 15, 255, 200).toRgb();
+        const QString name = QString("m%1.swf").arg(i, 2, 10, QLatin1Char('0'));
+        colours.insert(name, colour);
+        QVERIFY(writeAll(folder + "/" + name, plainMovie(colour)));
+    }
+    const QColor projected(10, 200, 30);
+    QVERIFY(writeAll(folder + "/p.exe", projector(plainMovie(projected))));
+    colours.insert("p.exe", projected);
+    storeViewStyle("Thumbnails");
+    TForm1 form;
+    form.TreeDirectory->SetPath(folder);
+    QVERIFY(form.Thumbnails->Busy());
+    form.MnuSortNameClick();
+    form.MnuSortNameClick(); // descending: the projector first, the rows turned round
+    form.lvw->Delete(5);
+    QVERIFY(thumbnailsDone(form));
+    QCOMPARE(form.lvw->Count(), 24);
+    QCOMPARE(form.lvw->Item(0).Caption(), QString("p.exe"));
+    for (int i = 0; i < form.lvw->Count(); ++i) {
+        const QString caption = form.lvw->Item(i).Caption();
+        QCOMPARE(centreOf(thumbnail(form, i)), colours.value(caption));
+    }
+    QCOMPARE(seam->count("ErrorBox"), 0);
+}
+
+// Pictures of a run that a folder change or another view cancelled never land.
+void TestMovieList::cancelledThumbnailsLeaveNoPicture() {
+    const QString many = env->newFolder("many");
+    const QString few = env->newFolder("few");
+    for (int i = 0; i < 40; ++i)
+        QVERIFY(writeAll(QString("%1/r%2.swf").arg(many).arg(i), plainMovie(Qt::red)));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(writeAll(QString("%1/g%2.swf").arg(few).arg(i), plainMovie(Qt::green)));
+    storeViewStyle("Thumbnails");
+    TForm1 form;
+    const auto settle = [&] {
+        // Every job of every run has ended and posted what it made.
+        QVERIFY(form.Thumbnails->WaitForIdle(30000));
+        QCoreApplication::sendPostedEvents();
+    };
+
+    QSignalSpy landed(form.ThumbnailIml, &ImageList::PictureChanged);
+    form.TreeDirectory->SetPath(many);
+    form.TreeDirectory->SetPath(few);
+    QVERIFY(thumbnailsDone(form));
+    settle();
+    QCOMPARE(landed.count(), 3); // the new rows' pictures, and only those
+    QCOMPARE(form.ThumbnailIml->Count(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(centreOf(thumbnail(form, i)), QColor(Qt::green));
+
+    form.TreeDirectory->SetPath(many);
+    form.MnuViewDetailClick();
+    landed.clear();
+    settle();
+    QCOMPARE(landed.count(), 0);
+    QVERIFY(!form.Thumbnails->Busy());
+    QCOMPARE(form.ThumbnailIml->Count(), 40);
+    for (int i = 0; i < 40; ++i)
+        QVERIFY(isBlank(form.ThumbnailIml->Icon(i).pixmap(96, 96).toImage()));
+    QCOMPARE(centreOf(form.ThumbnailIml->Icon(0).pixmap(96, 96).toImage()), QColor(Qt::white));
+}
+
 void TestMovieList::corpusThumbnailIsNotBlank() {
     const QStringList movies = QDir(VELMORA_CORPUS_DIR).entryList({"*.swf"}, QDir::Files, QDir::Name);
     if (movies.isEmpty())
         QSKIP("no corpus");
-    CurrentFolder = VELMORA_CORPUS_DIR;
-    TShockwaveFlash player;
-    player.resize(96, 96);
-    QImage bitmap(96, 96, QImage::Format_RGB32);
-    bitmap.fill(Qt::white);
-    PaintRowThumbnail(&player, bitmap, movies.first(), TempFolder());
-    QVERIFY(!isBlank(bitmap));
+    const QImage picture = DrawThumbnail(
+        ReadThumbnailMovie({QString(VELMORA_CORPUS_DIR) + "/" + movies.first(), false}), {96, 96});
+    QVERIFY(!isBlank(picture));
 }
 
 void TestMovieList::popupViewConditions() {
