@@ -1,6 +1,8 @@
+#include "AuthoredMovies.h"
 #include "EngineTestUtil.h"
 #include "HostileMovies.h"
 #include "player/SwfRender.h"
+#include "player/SwfStage.h"
 #include "player/SwfText.h"
 
 #include <QBuffer>
@@ -96,6 +98,8 @@ private slots:
     void drawingBudget_data();
     void drawingBudget();
     void shapePastBudgetStillShows();
+    void largeAuthoredMovieDrawsAsBefore();
+    void drawsTheSameAfterGeometryIsEvicted();
 };
 
 void TestSwfRender::edgeModel_data() {
@@ -923,6 +927,64 @@ void TestSwfRender::shapePastBudgetStillShows() {
     QCOMPARE_PIXEL(frame, 275, 200, QColor(255, 200, 0));
     QCOMPARE_PIXEL(frame, 275 + 100, 200, kBlack);
     QCOMPARE_PIXEL(frame, 5, 5, kWhite);
+}
+
+// A movie of 5,000 authored shapes was once refused for the room its shapes would take; now it loads, and its
+// frames 0 and 40 look as the engine drew them when it built every shape while loading (from a movie of 3,600
+// shapes, which shows the same frames). Edge pixels are anti-aliased a little differently now.
+void TestSwfRender::largeAuthoredMovieDrawsAsBefore() {
+    QString error;
+    const auto player = SwfPlayer::fromBytes(swfw::AuthoredMovie(5000), &error);
+    QVERIFY2(player, qPrintable(error));
+    QImage frames(275, 400, QImage::Format_RGB32);
+    frames.fill(player->backgroundColor());
+    QPainter painter(&frames);
+    player->render(painter, QTransform::fromScale(0.5, 0.5));
+    player->gotoFrame(40);
+    player->render(painter, QTransform::fromScale(0.5, 0.5) * QTransform::fromTranslate(0, 200));
+    painter.end();
+    const QImage before(QStringLiteral(VELMORA_PLAYER_TEST_DATA "/authored-frames-0-and-40.png"));
+    QCOMPARE(before.size(), frames.size());
+    qint64 total = 0, edges = 0;
+    for (int y = 0; y < frames.height(); ++y) {
+        for (int x = 0; x < frames.width(); ++x) {
+            const QRgb a = frames.pixel(x, y), b = before.pixel(x, y);
+            const int d =
+                std::max({qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b))});
+            total += d;
+            edges += d > 16;
+        }
+    }
+    const qint64 pixels = qint64(frames.width()) * frames.height();
+    QVERIFY2(
+        total <= 2 * pixels && edges <= pixels * 3 / 100,
+        qPrintable(
+            QStringLiteral("mean difference %1, %2 pixels over 16").arg(double(total) / pixels).arg(edges)));
+}
+
+// Shapes whose geometry was given up to keep within the cache are built again, the same.
+void TestSwfRender::drawsTheSameAfterGeometryIsEvicted() {
+    QString error;
+    const auto movie = SwfMovie::parse(swfw::AuthoredMovie(300), &error);
+    QVERIFY2(movie, qPrintable(error));
+    SwfStage roomy(*movie), tight(*movie);
+    SwfRenderer plenty(*movie), little(*movie, 64 * 1024); // some six shapes' geometry
+    for (int frame = 0; frame < 80; ++frame) {
+        QImage expected(275, 200, QImage::Format_ARGB32_Premultiplied), actual = expected;
+        expected.fill(Qt::white);
+        actual.fill(Qt::white);
+        QPainter p(&expected), q(&actual);
+        plenty.render(p, roomy.root(), QTransform::fromScale(0.5, 0.5));
+        little.render(q, tight.root(), QTransform::fromScale(0.5, 0.5));
+        p.end();
+        q.end();
+        QVERIFY2(expected == actual,
+                 qPrintable(QStringLiteral("step %1, frame %2").arg(frame).arg(roomy.root().frame)));
+        // Back and forth: shapes drawn frames ago come back.
+        const int next = frame % 10 == 9 ? frame - 8 : frame + 1;
+        roomy.gotoFrame(next);
+        tight.gotoFrame(next);
+    }
 }
 
 QTEST_MAIN(TestSwfRender)
