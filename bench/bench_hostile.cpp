@@ -1,9 +1,13 @@
 // Hostile movies: each loads and draws its first ten frames in a child process on one core; the table gives
 // its processor time (the goal, so that a busy machine does not count), wall time and peak memory next to
-// the goals (2 s, 512 MiB). A movie that loads but leaves every frame blank (pictures over the engine's
-// size limit, shapes past the drawing budget) shows as "blank": its time is not that of drawing it.
+// the goals (2 s, 512 MiB). What the engine gave up shows: "left out" when a shape was left out of a frame
+// (past the frame's drawing work, or too large to build), "coarse" when one was drawn at a lower resolution,
+// and "blank" when every frame showed the background alone (pictures over the engine's size limit): such a
+// time is not that of drawing the movie in full.
 #include "HostileMovies.h"
-#include "player/SwfPlayer.h"
+#include "player/SwfMovie.h"
+#include "player/SwfRender.h"
+#include "player/SwfStage.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -22,26 +26,30 @@ constexpr double kGoalSeconds = 2.0;
 constexpr double kGoalMiB = 512;
 
 // Exit codes of the child.
-enum Outcome { Drawn = 0, Refused = 1, Blank = 3 };
+enum Outcome { Drawn = 0, Refused = 1, Blank = 3, Coarse = 4, LeftOut = 5 };
 
 int playTenFrames(const QByteArray& bytes) {
-    const auto player = SwfPlayer::fromBytes(bytes);
-    if (!player)
+    const auto movie = SwfMovie::parse(bytes, nullptr);
+    if (!movie)
         return Refused;
+    SwfStage stage(*movie);
+    SwfRenderer renderer(*movie);
     QImage background(550, 400, QImage::Format_ARGB32_Premultiplied);
-    background.fill(player->backgroundColor());
-    bool drewAny = false;
+    background.fill(movie->backgroundColor());
+    bool drewAny = false, coarse = false, leftOut = false;
     for (int frame = 0; frame < 10; ++frame) {
         QImage image = background.copy();
         QPainter painter(&image);
-        const QSizeF size = player->frameSize();
+        const QSizeF size = movie->header().frameRect.size() / 20;
         const double scale = std::min(550 / size.width(), 400 / size.height());
-        player->render(painter, QTransform::fromScale(scale, scale));
+        renderer.render(painter, stage.root(), QTransform::fromScale(scale, scale));
         painter.end();
         drewAny = drewAny || image != background;
-        player->tick();
+        coarse = coarse || renderer.lastReport().coarser > 0;
+        leftOut = leftOut || renderer.lastReport().leftOut > 0;
+        stage.tick();
     }
-    return drewAny ? Drawn : Blank;
+    return leftOut ? LeftOut : coarse ? Coarse : drewAny ? Drawn : Blank;
 }
 
 } // namespace
@@ -78,6 +86,8 @@ int main(int argc, char** argv) {
                              : WEXITSTATUS(status) == Drawn   ? "played"
                              : WEXITSTATUS(status) == Refused ? "refused"
                              : WEXITSTATUS(status) == Blank   ? "blank"
+                             : WEXITSTATUS(status) == Coarse  ? "coarse"
+                             : WEXITSTATUS(status) == LeftOut ? "left out"
                                                               : "failed";
         const bool met = WIFEXITED(status) && cpu < kGoalSeconds && peakMiB < kGoalMiB;
         std::printf("%-40s %6lld %8s %7.2f %7.2f %9.0f  %s\n", fixture.name, qlonglong(bytes.size() / 1024),

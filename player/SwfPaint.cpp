@@ -353,10 +353,11 @@ void paintLine(QPainter& p, const SwfShapeGeometry::Line& line, const SwfCxForm&
     const SwfLineStyle& l = line.style;
     const QTransform world = p.worldTransform();
     const double deviceWidth = l.width * std::sqrt(std::abs(world.determinant()));
-    if (raster && !l.hasFill && (deviceWidth <= kThinLinePixels || keepsShape(p.combinedTransform()))) {
-        // Lines never get thinner than one device pixel, and a hair above one pixel is one pixel.
+    // Lines one pixel wide are left to QPainter, which draws them as such with no outline polygon at all.
+    if (raster && !l.hasFill && deviceWidth >= 1.0 + kWidthSlack &&
+        (deviceWidth <= kThinLinePixels || keepsShape(p.combinedTransform()))) {
         SwfStroke stroke;
-        stroke.width = deviceWidth < 1.0 + kWidthSlack ? 1.0 : deviceWidth;
+        stroke.width = deviceWidth;
         stroke.cap = l.cap;
         stroke.join = l.join;
         stroke.miterLimit = l.miterLimit;

@@ -343,8 +343,21 @@ template <typename Span> void SwfRaster::sweep(bool evenOdd, Span&& span) {
         Cell* end = m_sorted.data() + m_rowStarts[size_t(r) + 1];
         if (begin == end)
             continue;
-        if (end - begin > 32) {
-            std::sort(begin, end, [](const Cell& a, const Cell& b) { return a.x < b.x; });
+        if (end - begin > 64) {
+            // Many edges cross this row (a star of thousands of points): counted into place by column.
+            int minX = begin->x, maxX = begin->x;
+            for (const Cell* c = begin; c < end; ++c) {
+                minX = std::min(minX, c->x);
+                maxX = std::max(maxX, c->x);
+            }
+            m_columnStarts.assign(size_t(maxX - minX) + 2, 0);
+            for (const Cell* c = begin; c < end; ++c)
+                ++m_columnStarts[size_t(c->x - minX) + 1];
+            for (size_t i = 1; i < m_columnStarts.size(); ++i)
+                m_columnStarts[i] += m_columnStarts[i - 1];
+            m_rowCells.assign(begin, end);
+            for (const Cell& c : m_rowCells)
+                begin[m_columnStarts[size_t(c.x - minX)]++] = c;
         } else {
             for (Cell* i = begin + 1; i < end; ++i) { // mostly in order already
                 const Cell c = *i;
@@ -500,9 +513,12 @@ void SwfRaster::addArc(const QPointF& centre, double radius, double from, double
     const double step = radius > m_tolerance ? 2 * std::acos(1 - m_tolerance / radius) : M_PI;
     const int steps = std::clamp(int(std::ceil(std::abs(sweep) / step)), 1, 64);
     const int last = includeEnd ? steps : steps - 1;
+    // Each point is the one before turned by the same step.
+    const double c = std::cos(sweep / steps), s = std::sin(sweep / steps);
+    QPointF v = radius * QPointF(std::cos(from), std::sin(from));
     for (int k = 1; k <= last; ++k) {
-        const double angle = from + sweep * k / steps;
-        lineTo(centre + radius * QPointF(std::cos(angle), std::sin(angle)));
+        v = QPointF(v.x() * c - v.y() * s, v.x() * s + v.y() * c);
+        lineTo(centre + v);
     }
 }
 

@@ -86,7 +86,8 @@ private:
     QPointF m_start, m_last;
     bool m_open = false;
     std::vector<Cell> m_cells, m_sorted;
-    std::vector<int> m_rowStarts, m_rowNext;
+    std::vector<int> m_rowStarts, m_rowNext, m_columnStarts;
+    std::vector<Cell> m_rowCells;
     Cell m_cell{};
     bool m_hasCell = false;
     std::vector<std::vector<QPointF>> m_polylines; // the first m_polylineCount are in use

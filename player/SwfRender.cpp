@@ -33,8 +33,13 @@ constexpr size_t kMinItemsToCull = 1024;
 // cross most of its edges (a star of thousands of points) costs edges x rows x columns and holds a frame for
 // seconds. This much takes about 100 ms; the corpus movies stay far below it, also at 3840 x 2160.
 constexpr qint64 kMaxDrawWorkPerFrame = qint64(64) * 1000 * 1000;
-// The rasteriser's fixed cost of one segment, in the same units.
+// QPainter's fixed cost of one segment, in the same units.
 constexpr qint64 kSegmentWork = 200;
+// The engine's own scan converter costs less a segment, but makes a cell for every pixel an edge passes
+// through, and sorts and sweeps it: its cost grows with the cells, where QPainter's grows with the cells a
+// row holds. A shape is estimated at the larger of the two: masked shapes still go through QPainter.
+constexpr qint64 kRasterSegmentWork = 40;
+constexpr qint64 kCellWork = 24;
 // A shape past the budget is drawn at a lower resolution (halved until it fits what is left), then scaled
 // up; one that would need a picture coarser than this many times the device's is left out of the frame.
 constexpr int kMaxReduction = 32;
@@ -86,14 +91,21 @@ qint64 drawWork(const SwfShapeGeometry& shape, const QTransform& toDevice, const
     const QRectF visible = toDevice.mapRect(shape.bounds) & QRectF(view);
     const double rows = std::ceil(visible.height() * scale);
     const double columns = std::ceil(visible.width() * scale);
-    double crossings = 0;
+    double crossings = 0, cells = 0;
     if (rows > 0 && columns > 0) {
         // Rows an edge crosses: at most its |dx| + |dy| times the larger vertical factor of the transform.
         const double vertical = std::max(std::abs(toDevice.m12()), std::abs(toDevice.m22())) * scale;
         crossings = std::min(double(shape.segments) * rows, shape.span * vertical);
+        // Pixels it passes through: at most its |dx| + |dy| times the transform's largest factor.
+        const double largest = std::max({std::abs(toDevice.m11()), std::abs(toDevice.m12()),
+                                         std::abs(toDevice.m21()), std::abs(toDevice.m22())}) *
+                               scale;
+        cells = std::min(shape.span * largest, rows * columns * double(shape.segments));
     }
     const double perRow = rows > 0 ? std::clamp(crossings / rows, 1.0, std::max(1.0, columns)) : 0;
-    return qint64(std::min(1e15, double(shape.segments) * kSegmentWork + crossings * perRow));
+    const double painter = double(shape.segments) * kSegmentWork + crossings * perRow;
+    const double raster = double(shape.segments) * kRasterSegmentWork + cells * kCellWork;
+    return qint64(std::min(1e15, std::max(painter, raster)));
 }
 
 struct Item {
@@ -334,6 +346,7 @@ public:
           m_fonts([&movie](quint16 id) { return movie.font(id); }) {}
 
     void drawItems(const std::vector<Item>& items, const QTransform& parent, const SwfCxForm& cx, int level);
+    const SwfRenderReport& report() const { return m_report; }
 
 private:
     std::vector<char> hiddenItems(const std::vector<Item>& items, const QTransform& parent,
@@ -353,6 +366,7 @@ private:
     SwfRaster* m_raster;
     SwfRaster& m_reducedRaster;
     int m_masks = 0;
+    SwfRenderReport m_report;
     SwfFontLookup m_fonts;
     int m_budget = kMaxItemsPerRender;
     int m_maskBudget = 0;
@@ -476,6 +490,8 @@ void SwfRenderer::Pass::drawItem(const Item& item, const QTransform& transform, 
     case SwfMovie::Kind::Morph:
         if (const auto shape = m_cache.geometry(id, item.ratio, m_workLeft))
             paintShape(*shape, cx);
+        else
+            ++m_report.leftOut; // not built: the frame's work is spent
         break;
     case SwfMovie::Kind::Text:
         PaintStaticText(m_painter, *m_movie.text(id), m_fonts, cx, raster());
@@ -493,15 +509,21 @@ void SwfRenderer::Pass::drawItem(const Item& item, const QTransform& transform, 
 }
 
 void SwfRenderer::Pass::paintShape(const SwfShapeGeometry& shape, const SwfCxForm& cx) {
-    if (shape.tooLarge)
+    if (shape.tooLarge) {
+        ++m_report.leftOut;
         return;
+    }
     const SwfDrawChoice choice =
         SwfChooseDrawing(shape, m_painter.combinedTransform(), m_painter.viewport(), m_workLeft);
     m_workLeft -= choice.work;
-    if (choice.reduction == 1)
+    if (choice.reduction == 1) {
         PaintShape(m_painter, shape, cx, m_cache, raster());
-    else if (choice.reduction > 1)
+    } else if (choice.reduction > 1) {
         paintReduced(shape, cx, choice.reduction);
+        ++m_report.coarser;
+    } else {
+        ++m_report.leftOut;
+    }
 }
 
 // Draws the shape into a picture `reduction` times coarser than the device over the device pixels it
@@ -636,6 +658,7 @@ void SwfRenderer::render(QPainter& painter, const SwfInstance& root, const QTran
     Pass pass(painter, m_movie, *m_cache, m_raster->active() ? m_raster.get() : nullptr, *m_reducedRaster);
     // Display lists are in twips.
     pass.drawItems(itemsOf(root), QTransform::fromScale(0.05, 0.05) * movieToDevice, SwfCxForm(), 0);
+    m_report = pass.report();
     m_raster->end();
     painter.restore();
 }

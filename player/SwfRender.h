@@ -21,6 +21,12 @@ SwfDrawChoice SwfChooseDrawing(const SwfShapeGeometry& shape, const QTransform& 
 /// The drawing-work budget of one frame.
 qint64 SwfDrawWorkPerFrame();
 
+/// What a frame's drawing gave up to stay within its budgets: shapes drawn coarser, and shapes left out.
+struct SwfRenderReport {
+    int coarser = 0;
+    int leftOut = 0;
+};
+
 /// Draws a running movie's display lists with QPainter. It keeps what drawing works out for the frames that
 /// follow (decoded bitmaps, their recently tinted copies, morph shapes at the ratio last drawn), so the
 /// parsed movie stays read-only; one renderer per player. Shapes are drawn within a drawing-work budget per
@@ -32,6 +38,8 @@ public:
     ~SwfRenderer();
 
     void render(QPainter& painter, const SwfInstance& root, const QTransform& movieToDevice);
+    /// What the last render() gave up.
+    const SwfRenderReport& lastReport() const { return m_report; }
 
 private:
     class Cache;
@@ -40,4 +48,5 @@ private:
     const SwfMovie& m_movie;
     std::unique_ptr<Cache> m_cache;
     std::unique_ptr<SwfRaster> m_raster, m_reducedRaster;
+    SwfRenderReport m_report;
 };

@@ -931,7 +931,7 @@ void TestSwfRender::shapePastBudgetStillShows() {
 
 // A movie of 5,000 authored shapes was once refused for the room its shapes would take; now it loads, and its
 // frames 0 and 40 look as the engine drew them when it built every shape while loading (from a movie of 3,600
-// shapes, which shows the same frames). Edge pixels are anti-aliased a little differently now.
+// shapes, which shows the same frames). A few edge pixels are anti-aliased a little differently now.
 void TestSwfRender::largeAuthoredMovieDrawsAsBefore() {
     QString error;
     const auto player = SwfPlayer::fromBytes(swfw::AuthoredMovie(5000), &error);
