@@ -172,12 +172,14 @@ bool AddExecutePermissions(QFileDevice& file) {
 namespace {
 
 // The new file's name: hidden, after the target, with the writer's process id so that a later writer can
-// tell a leftover of a dead process from the file of one still at work: "." + stem + "." + pid + ".XXXXXX".
+// tell a leftover of a dead process from the file of one still at work, and a marker that no one names a
+// file with, so that clean-up never meets a user's own file: "." + stem + "." + pid + Marker + "XXXXXX".
 // The stem is the target's name when the whole stays within the file system's name limit for any process
 // id; a longer name is cut at a character boundary and ends in "~" and a checksum of the whole name, so
 // that two long names that begin alike still get different stems.
+constexpr char kMarker[] = ".velmora~part~";
 constexpr int kPidDigits = 10; // INT_MAX
-constexpr int kMaxStem = NAME_MAX - 2 - kPidDigits - 7;
+constexpr int kMaxStem = NAME_MAX - 2 - kPidDigits - int(sizeof kMarker - 1) - 6;
 
 QByteArray tempStem(const QByteArray& name) {
     if (name.size() <= kMaxStem)
@@ -193,7 +195,7 @@ QByteArray tempPrefix(const QByteArray& stem) {
     return '.' + stem + '.';
 }
 
-// The process id in a name "<prefix><pid>.XXXXXX", or 0 when the name is not of that form.
+// The process id in a name "<prefix><pid><marker>XXXXXX", or 0 when the name is not of that form.
 pid_t writerOf(const char* name, const QByteArray& prefix) {
     if (std::strncmp(name, prefix.constData(), size_t(prefix.size())) != 0)
         return 0;
@@ -201,8 +203,8 @@ pid_t writerOf(const char* name, const QByteArray& prefix) {
     char* end = nullptr;
     errno = 0;
     const long pid = std::strtol(rest, &end, 10);
-    if (end == rest || *rest < '1' || *rest > '9' || errno != 0 || pid > INT_MAX || *end != '.' ||
-        std::strlen(end + 1) != 6)
+    if (end == rest || *rest < '1' || *rest > '9' || errno != 0 || pid > INT_MAX ||
+        std::strncmp(end, kMarker, sizeof kMarker - 1) != 0 || std::strlen(end + sizeof kMarker - 1) != 6)
         return 0;
     return pid_t(pid);
 }
@@ -238,7 +240,7 @@ bool ReplacingFile::open() {
     const QFileInfo info(m_target);
     QByteArray name = QFile::encodeName(info.absolutePath() + QLatin1Char('/')) +
                       tempPrefix(tempStem(QFile::encodeName(info.fileName()))) +
-                      QByteArray::number(::getpid()) + ".XXXXXX";
+                      QByteArray::number(::getpid()) + kMarker + "XXXXXX";
     // mkostemp makes the file 0600; an ordinary new file gets 0666 less the umask, an existing one keeps
     // its permissions.
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
@@ -280,22 +282,19 @@ bool ReplacingFile::commit() {
 
 void ReplacingFile::removeLeftovers() const {
     const QFileInfo info(m_target);
-    // Leftovers of writers that put the whole name before the process id are found as well.
-    const QByteArray fileName = QFile::encodeName(info.fileName());
-    const QByteArray prefixes[] = {tempPrefix(tempStem(fileName)), tempPrefix(fileName)};
+    const QByteArray prefix = tempPrefix(tempStem(QFile::encodeName(info.fileName())));
     DIR* dir = ::opendir(QFile::encodeName(info.absolutePath()).constData());
     if (!dir)
         return;
     const pid_t self = ::getpid();
     while (const dirent* entry = ::readdir(dir)) {
-        pid_t writer = 0;
-        for (const QByteArray& prefix : prefixes)
-            if (writer <= 0)
-                writer = writerOf(entry->d_name, prefix);
+        const pid_t writer = writerOf(entry->d_name, prefix);
         if (writer <= 0 || writer == self || ::kill(writer, 0) == 0 || errno != ESRCH)
             continue;
+        // Only this user's own leftovers: in a shared folder a name alone proves nothing.
         struct stat st {};
-        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid())
             ::unlinkat(::dirfd(dir), entry->d_name, 0);
     }
     ::closedir(dir);

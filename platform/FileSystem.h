@@ -56,8 +56,9 @@ bool AddExecutePermissions(QFileDevice& file);
 /// The new file gets the target's permissions, or those of a newly created file. Unbuffered, so every
 /// failed write shows at once. open() refuses a target that MayReplaceFile() refuses. A symbolic link is
 /// written through to the file it names. The new file's name stays within the file system's name limit
-/// whatever the target's length. A new file that a killed process left beside the target is removed by the
-/// next commit().
+/// whatever the target's length, and carries a marker that only these files have. Such a file that a
+/// killed process of this user left beside the target is removed by the next commit(); nothing without the
+/// marker, and nothing of another user, is touched.
 class ReplacingFile {
 public:
     enum class Durability {

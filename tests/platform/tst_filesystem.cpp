@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <memory>
@@ -161,11 +162,17 @@ void TestFileSystem::replacingFileRemovesLeftoversOfDeadWriters() {
              -1);
     const QStringList before = QDir(m_dir).entryList({".file.*"}, QDir::Files | QDir::Hidden);
     QCOMPARE(before.size(), 1);
-    // Files that merely look alike, and the new file of a writer still at work (process 1 never ends).
-    const QStringList kept = {".file.1.abcdef", ".file.notapid.abcdef", ".file.123456789012.abcdef",
-                              ".file.7.short"};
+    // A user's own files that merely look alike (a backup named after the file with a year), files of the
+    // form that writers before the marker used, and the new file of a writer still at work (process 1
+    // never ends).
+    const QStringList kept = {".file.2024.backup",         ".file.1.abcdef", ".file.notapid.abcdef",
+                              ".file.123456789012.abcdef", ".file.7.short",  ".file.1.velmora~part~abcdef"};
     for (const QString& name : kept)
         QVERIFY(writeAll(path(name), "keep"));
+    // A dead writer's file of another user is not ours to remove, in a shared folder least of all.
+    const QString othersLeftover = path(".file.2147483646.velmora~part~abcdef");
+    QVERIFY(writeAll(othersLeftover, "another user's"));
+    const bool otherUser = ::chown(QFile::encodeName(othersLeftover).constData(), 65534, 65534) == 0;
 
     ReplacingFile out(path("file"));
     QVERIFY(out.open());
@@ -176,6 +183,8 @@ void TestFileSystem::replacingFileRemovesLeftoversOfDeadWriters() {
     QStringList left = QDir(m_dir).entryList({".file.*"}, QDir::Files | QDir::Hidden);
     left.sort();
     QStringList expected = kept;
+    if (otherUser)
+        expected << QFileInfo(othersLeftover).fileName();
     expected.sort();
     QCOMPARE(left, expected);
 }
@@ -211,26 +220,14 @@ void TestFileSystem::replacingFileWritesNamesUpToTheLimit() {
     const QStringList all = {"*"};
     const auto files = [&] { return QDir(m_dir).entryList(all, QDir::Files | QDir::Hidden).size(); };
     const qsizetype before = files();
-    // A leftover of a dead writer that put the whole name before its process id, where that fit.
-    const pid_t dead = ::fork();
-    if (dead == 0)
-        ::_exit(0);
-    QVERIFY(dead > 0);
-    ::waitpid(dead, nullptr, 0);
-    const QString oldForm = "." + name + "." + QString::number(dead) + ".abcdef";
-    const bool oldFormFits = oldForm.toUtf8().size() <= 255;
-    if (oldFormFits)
-        QVERIFY(writeAll(path(oldForm), "old form"));
-
     ReplacingFile out(path(name));
     QVERIFY(out.open());
     QCOMPARE(out.file().write("whole"), 5);
     QVERIFY(out.commit());
     QCOMPARE(readAll(path(name)), QByteArray("whole"));
     QCOMPARE(readAll(path(sibling)), QByteArray("other"));
-    // The dead writers' files of this name are gone; the one of the other name stays.
+    // The dead writer's file of this name is gone; the one of the other name stays.
     QCOMPARE(files(), before - 1);
-    QVERIFY(!QFile::exists(path(oldForm)));
 }
 
 QTEST_GUILESS_MAIN(TestFileSystem)
