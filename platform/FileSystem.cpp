@@ -1,5 +1,7 @@
 #include "platform/FileSystem.h"
 
+#include "platform/Errors.h"
+
 #include <QCryptographicHash>
 #include <QFileInfo>
 
@@ -23,7 +25,7 @@ bool fail(QString* reason, const QString& text) {
 }
 
 QString systemText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return SystemErrorText(error);
 }
 
 const QString NotRegular = QStringLiteral("Not a regular file");
@@ -141,12 +143,29 @@ bool IsSameFile(const QFileDevice& file, const QString& path) {
            sameNode(sa, sb);
 }
 
-bool MayReplaceFile(const QString& path) {
+bool MayReplaceFile(const QString& path, QString* reason) {
     const QByteArray name = QFile::encodeName(path);
     struct stat st {};
     if (::stat(name.constData(), &st) != 0)
-        return errno == ENOENT;
-    return S_ISREG(st.st_mode) && ::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) == 0;
+        return errno == ENOENT || fail(reason, systemText(errno));
+    if (S_ISDIR(st.st_mode))
+        return fail(reason, systemText(EISDIR));
+    if (!S_ISREG(st.st_mode))
+        return fail(reason, NotRegular);
+    // The access check gives EROFS for a read-only mount and EACCES for a write-protected file.
+    return ::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) == 0 || fail(reason, systemText(errno));
+}
+
+bool WriteFully(QIODevice& out, const char* data, qint64 size) {
+    while (size > 0) {
+        // A write cut short by a full disk sets no error; the next one fails and says why.
+        const qint64 written = out.write(data, size);
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
 }
 
 bool LockFile(QFileDevice& file, bool exclusive) {
@@ -234,8 +253,20 @@ ReplacingFile::~ReplacingFile() {
     }
 }
 
+bool ReplacingFile::fail(const QString& reason) {
+    m_error = reason;
+    return false;
+}
+
+QString ReplacingFile::errorString() const {
+    if (m_file.error() != QFileDevice::NoError)
+        return m_file.errorString();
+    return m_error;
+}
+
 bool ReplacingFile::open() {
-    if (!MayReplaceFile(m_target))
+    m_error.clear();
+    if (!MayReplaceFile(m_target, &m_error))
         return false;
     const QFileInfo info(m_target);
     QByteArray name = QFile::encodeName(info.absolutePath() + QLatin1Char('/')) +
@@ -245,7 +276,7 @@ bool ReplacingFile::open() {
     // its permissions.
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return fail(systemText(errno));
     m_temp = QFile::decodeName(name);
     struct stat st {};
     mode_t mode;
@@ -256,10 +287,14 @@ bool ReplacingFile::open() {
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    if (::fchmod(fd, mode) != 0 ||
-        !m_file.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+    if (::fchmod(fd, mode) != 0) {
+        const int error = errno;
         ::close(fd);
-        return false;
+        return fail(systemText(error));
+    }
+    if (!m_file.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(m_file.errorString());
     }
     return true;
 }
@@ -267,12 +302,13 @@ bool ReplacingFile::open() {
 bool ReplacingFile::commit() {
     if (m_temp.isEmpty() || !m_file.isOpen())
         return false;
-    const bool synced = m_durability == Durability::Renamed || ::fsync(m_file.handle()) == 0;
+    if (m_durability == Durability::Synced && ::fsync(m_file.handle()) != 0)
+        return fail(systemText(errno));
     m_file.close();
-    if (!synced || m_file.error() != QFileDevice::NoError)
+    if (m_file.error() != QFileDevice::NoError)
         return false;
     if (::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_target).constData()) != 0)
-        return false;
+        return fail(systemText(errno));
     m_temp.clear();
     if (m_durability == Durability::Synced)
         syncFolder(QFileInfo(m_target).absolutePath());

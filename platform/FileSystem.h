@@ -41,8 +41,14 @@ bool IsSameFile(const QString& a, const QString& b);
 bool IsSameFile(const QFileDevice& file, const QString& path);
 
 /// True when a writer may put a new file at `path`: nothing is there yet, or a regular file that the user
-/// may write (links followed). A FIFO, device or folder, or a write-protected file, gives false.
-bool MayReplaceFile(const QString& path);
+/// may write (links followed). A FIFO, device or folder, or a write-protected file, gives false, and
+/// `reason` (when given) the system's text: "Is a directory", "File name too long", "Read-only file
+/// system", "Permission denied", or "Not a regular file".
+bool MayReplaceFile(const QString& path, QString* reason = nullptr);
+
+/// Writes all `size` bytes, going on after a short write: a disk that fills part-way then reports its
+/// reason in `out`'s errorString() instead of a short count with no error set.
+bool WriteFully(QIODevice& out, const char* data, qint64 size);
 
 /// Takes an advisory lock (flock, never waiting) on an open file: exclusive, or shared for readers that
 /// keep writers out. Our own programs respect it; other programs are not held off. Released on close.
@@ -75,11 +81,15 @@ public:
     QFile& file() { return m_file; }
     /// Renames the new file over the target. False, with the target untouched, when that fails.
     bool commit();
+    /// Why open(), a write or commit() failed: the system's text ("No space left on device", "File name too
+    /// long", "Read-only file system", ...), or "" when nothing failed.
+    QString errorString() const;
 
 private:
+    bool fail(const QString& reason);
     void removeLeftovers() const;
 
-    QString m_target, m_temp;
+    QString m_target, m_temp, m_error;
     Durability m_durability;
     QFile m_file;
 };

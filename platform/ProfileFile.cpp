@@ -173,7 +173,7 @@ void save(const QString& path, const QByteArray& bytes) {
     // A new file, synced to disk and then renamed over the old one: a failed write or a power cut leaves
     // the old file or the new one, never half a file.
     ReplacingFile f(path, ReplacingFile::Durability::Synced);
-    if (!f.open() || f.file().write(bytes) != bytes.size() || !f.commit())
+    if (!f.open() || !WriteFully(f.file(), bytes.constData(), bytes.size()) || !f.commit())
         unableToWrite(path);
 }
 

@@ -55,7 +55,7 @@ QString DownloadedFileName(const QString& caption) {
 bool DownloadMovie(HttpClient& http, const QString& url, const QString& path, QString* failure) {
     ReplacingFile file(path);
     if (!file.open())
-        throw AppError(QStringLiteral("Cannot create file \"%1\".").arg(path));
+        throw AppError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
     // A part of a movie would be listed and played as if it were one: only a whole one is put in place.
     try {
         http.Get(url, file.file());
@@ -67,7 +67,7 @@ bool DownloadMovie(HttpClient& http, const QString& url, const QString& path, QS
         return false;
     }
     if (!file.commit())
-        throw AppError(QStringLiteral("Cannot write file \"%1\".").arg(path));
+        throw AppError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.errorString()));
     return true;
 }
 

@@ -127,27 +127,34 @@ void TestFileSystem::openRegularFile() {
 void TestFileSystem::mayReplaceFile_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("asOtherUser");
-    QTest::addColumn<bool>("may");
-    QTest::newRow("nothing there") << "missing" << false << true;
-    QTest::newRow("regular file") << "file" << false << true;
-    QTest::newRow("through a link") << "symlink" << false << true;
-    QTest::newRow("fifo") << "fifo" << false << false;
-    QTest::newRow("link to a fifo") << "fifolink" << false << false;
-    QTest::newRow("device") << "device" << false << false;
-    QTest::newRow("folder") << "folder" << false << false;
-    QTest::newRow("write-protected file") << "file" << true << false;
-    QTest::newRow("nothing there, as another user") << "missing" << true << true;
+    QTest::addColumn<QString>("reason"); // empty when a writer may replace it
+    QTest::newRow("nothing there") << "missing" << false << "";
+    QTest::newRow("regular file") << "file" << false << "";
+    QTest::newRow("through a link") << "symlink" << false << "";
+    QTest::newRow("fifo") << "fifo" << false << "Not a regular file";
+    QTest::newRow("link to a fifo") << "fifolink" << false << "Not a regular file";
+    QTest::newRow("device") << "device" << false << "Not a regular file";
+    QTest::newRow("folder") << "folder" << false << "Is a directory";
+    QTest::newRow("name too long") << QString(300, 'n') << false << "File name too long";
+    QTest::newRow("write-protected file") << "file" << true << "Permission denied";
+    QTest::newRow("nothing there, as another user") << "missing" << true << "";
 }
 
 void TestFileSystem::mayReplaceFile() {
     QFETCH(QString, name);
     QFETCH(bool, asOtherUser);
-    QFETCH(bool, may);
+    QFETCH(QString, reason);
     QVERIFY(letOtherUsersIn(m_env->root(), m_dir));
     if (asOtherUser) // root may write any file: the case runs as another user then
         QVERIFY(QFile::setPermissions(path("file"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    QCOMPARE(runInChild([&] { return MayReplaceFile(path(name)) ? 1 : 0; }, {.asOtherUser = asOtherUser}),
-             int(may));
+    QCOMPARE(runInChild(
+                 [&] {
+                     QString why;
+                     const bool may = MayReplaceFile(path(name), &why);
+                     return may == reason.isEmpty() && (may || why == reason) ? 1 : 0;
+                 },
+                 {.asOtherUser = asOtherUser}),
+             1);
 }
 
 void TestFileSystem::replacingFileRemovesLeftoversOfDeadWriters() {
