@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -156,6 +157,31 @@ bool MayReplaceFile(const QString& path, QString* reason) {
     return ::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) == 0 || fail(reason, systemText(errno));
 }
 
+namespace {
+
+// The kernel's rule for protected links and files: in a folder that anyone may write to and that keeps
+// others' entries (sticky), an entry of neither this user nor the folder's owner may be a trap.
+bool plantedIn(const struct stat& entry, const QByteArray& folder) {
+    struct stat dir {};
+    if (::stat(folder.constData(), &dir) != 0)
+        return false;
+    const bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
+    return shared && entry.st_uid != ::geteuid() && entry.st_uid != dir.st_uid;
+}
+
+QByteArray folderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+} // namespace
+
+bool IsPlantedByOtherUser(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    return ::lstat(name.constData(), &st) == 0 && plantedIn(st, folderOf(name));
+}
+
 bool WriteFully(QIODevice& out, const char* data, qint64 size) {
     while (size > 0) {
         // A write cut short by a full disk sets no error; the next one fails and says why.
@@ -166,6 +192,17 @@ bool WriteFully(QIODevice& out, const char* data, qint64 size) {
         size -= written;
     }
     return true;
+}
+
+bool ReopenForReading(const QFileDevice& from, QFile& to) {
+    const int fd = from.handle() >= 0 ? ::fcntl(from.handle(), F_DUPFD_CLOEXEC, 0) : -1;
+    if (fd < 0)
+        return false;
+    if (!to.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return to.seek(0);
 }
 
 bool LockFile(QFileDevice& file, bool exclusive) {
@@ -239,12 +276,7 @@ void syncFolder(const QString& folder) {
 } // namespace
 
 ReplacingFile::ReplacingFile(const QString& target, Durability durability)
-    : m_target(target), m_durability(durability) {
-    // Like QSaveFile, write through a symbolic link to the file it names.
-    const QFileInfo info(target);
-    if (info.isSymLink() && info.exists())
-        m_target = info.canonicalFilePath();
-}
+    : m_target(target), m_durability(durability) {}
 
 ReplacingFile::~ReplacingFile() {
     if (!m_temp.isEmpty()) {
@@ -264,23 +296,68 @@ QString ReplacingFile::errorString() const {
     return m_error;
 }
 
+namespace {
+
+const QString PlantedText =
+    QStringLiteral("Another user's link or file is in its place, in a folder open to everyone.");
+
+// Where a write to `path` lands: like QSaveFile, through a symbolic link to the file it names (a dangling
+// link is itself replaced). A link or file that another user planted in a shared folder is refused at
+// every step, as the kernel refuses to follow such a link when it opens a file.
+bool resolveTarget(const QString& path, QString* target, QString* reason) {
+    QByteArray name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(name.constData(), &st) != 0) {
+            if (errno != ENOENT)
+                return fail(reason, systemText(errno));
+            *target = QFile::decodeName(name);
+            return true;
+        }
+        if (plantedIn(st, folderOf(name)))
+            return fail(reason, PlantedText);
+        if (!S_ISLNK(st.st_mode)) {
+            *target = QFile::decodeName(name);
+            return true;
+        }
+        struct stat pointed {};
+        if (::stat(name.constData(), &pointed) != 0) { // dangling: the link itself is replaced
+            *target = QFile::decodeName(name);
+            return true;
+        }
+        QByteArray link(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(name.constData(), link.data(), size_t(link.size()));
+        if (length <= 0)
+            return fail(reason, systemText(errno));
+        link.truncate(length);
+        name = link.startsWith('/') ? link : folderOf(name) + '/' + link;
+        name = QFile::encodeName(QDir::cleanPath(QFile::decodeName(name)));
+    }
+    return fail(reason, systemText(ELOOP));
+}
+
+} // namespace
+
 bool ReplacingFile::open() {
     m_error.clear();
-    if (!MayReplaceFile(m_target, &m_error))
+    QString target;
+    if (!resolveTarget(m_target, &target, &m_error) || !MayReplaceFile(target, &m_error))
         return false;
+    m_target = target;
     const QFileInfo info(m_target);
     QByteArray name = QFile::encodeName(info.absolutePath() + QLatin1Char('/')) +
                       tempPrefix(tempStem(QFile::encodeName(info.fileName()))) +
                       QByteArray::number(::getpid()) + kMarker + "XXXXXX";
-    // mkostemp makes the file 0600; an ordinary new file gets 0666 less the umask, an existing one keeps
-    // its permissions.
+    // mkostemp makes the file 0600; an ordinary new file gets 0666 less the umask, an existing one of this
+    // user keeps its permissions. Another user's file hands on none: a world-writable one planted for us
+    // would let its owner change what we wrote.
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
         return fail(systemText(errno));
     m_temp = QFile::decodeName(name);
     struct stat st {};
     mode_t mode;
-    if (::stat(QFile::encodeName(m_target).constData(), &st) == 0) {
+    if (::stat(QFile::encodeName(m_target).constData(), &st) == 0 && st.st_uid == ::geteuid()) {
         mode = st.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);

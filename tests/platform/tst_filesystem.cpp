@@ -36,6 +36,9 @@ private slots:
     void replacingFileRemovesLeftoversOfDeadWriters();
     void replacingFileWritesNamesUpToTheLimit_data();
     void replacingFileWritesNamesUpToTheLimit();
+    void replacingFileKeepsOffPlantedEntries_data();
+    void replacingFileKeepsOffPlantedEntries();
+    void replacingFileTakesNoPermissionsFromAnotherUser();
 
 private:
     QString path(const QString& name) const { return m_dir + "/" + name; }
@@ -235,6 +238,79 @@ void TestFileSystem::replacingFileWritesNamesUpToTheLimit() {
     QCOMPARE(readAll(path(sibling)), QByteArray("other"));
     // The dead writer's file of this name is gone; the one of the other name stays.
     QCOMPARE(files(), before - 1);
+}
+
+void TestFileSystem::replacingFileKeepsOffPlantedEntries_data() {
+    QTest::addColumn<QString>("entry"); // what stands at the target's place in a folder open to all
+    QTest::addColumn<bool>("othersOwn");
+    QTest::newRow("another user's link to the user's file") << "link" << true;
+    QTest::newRow("another user's dangling link") << "dangling" << true;
+    QTest::newRow("another user's world-writable file") << "file" << true;
+    QTest::newRow("the user's own link is written through") << "link" << false;
+}
+
+// The kernel refuses to follow another user's link in a sticky world-writable folder, and to open another
+// user's file there for writing; a writer that renames rather than opens must apply the same rules itself.
+void TestFileSystem::replacingFileKeepsOffPlantedEntries() {
+    QFETCH(QString, entry);
+    QFETCH(bool, othersOwn);
+    const QString shared = m_env->newFolder("shared");
+    QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+    const QString notes = path("notes.txt");
+    QVERIFY(writeAll(notes, "the user's notes"));
+    const QString target = shared + "/Fun.scr";
+    if (entry == "link")
+        QVERIFY(QFile::link(notes, target));
+    else if (entry == "dangling")
+        QVERIFY(QFile::link(path("nothing"), target));
+    else
+        QVERIFY(writeAll(target, "planted") &&
+                QFile::setPermissions(target, QFileDevice::Permissions(0x6666)));
+    if (othersOwn && ::lchown(QFile::encodeName(target).constData(), 65534, 65534) != 0)
+        QSKIP("files cannot be given to another user here (needs root)");
+    QCOMPARE(IsPlantedByOtherUser(target), othersOwn);
+
+    ReplacingFile out(target);
+    if (!othersOwn) {
+        QVERIFY(out.open());
+        QVERIFY(out.file().write("new") == 3 && out.commit());
+        QCOMPARE(readAll(notes), QByteArray("new"));
+        return;
+    }
+    QVERIFY(!out.open());
+    QVERIFY(!out.commit());
+    QVERIFY(!out.errorString().isEmpty());
+    QCOMPARE(readAll(notes), QByteArray("the user's notes"));
+    QCOMPARE(QFileInfo(target).isSymLink(), entry != "file");
+    if (entry == "file")
+        QCOMPARE(readAll(target), QByteArray("planted"));
+    QVERIFY(!QFile::exists(path("nothing")));
+    QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
+             QStringList{"Fun.scr"});
+}
+
+void TestFileSystem::replacingFileTakesNoPermissionsFromAnotherUser() {
+    const mode_t oldMask = ::umask(022);
+    const auto modeOf = [](const QString& file) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    const auto replace = [](const QString& file) {
+        ReplacingFile out(file);
+        return out.open() && out.file().write("new") == 3 && out.commit();
+    };
+    QVERIFY(writeAll(path("own"), "own") && ::chmod(QFile::encodeName(path("own")).constData(), 0640) == 0);
+    QVERIFY(replace(path("own")));
+    QCOMPARE(modeOf(path("own")), 0640);
+    QVERIFY(writeAll(path("others"), "others") &&
+            ::chmod(QFile::encodeName(path("others")).constData(), 0666) == 0);
+    const bool given = ::chown(QFile::encodeName(path("others")).constData(), 65534, 65534) == 0;
+    const bool replaced = given && replace(path("others"));
+    ::umask(oldMask);
+    if (!given)
+        QSKIP("files cannot be given to another user here (needs root)");
+    QVERIFY(replaced);
+    QCOMPARE(modeOf(path("others")), 0644);
 }
 
 QTEST_GUILESS_MAIN(TestFileSystem)

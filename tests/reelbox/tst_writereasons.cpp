@@ -4,6 +4,7 @@
 #include "reelbox/UnitConvert.h"
 #include "reelbox/UnitFrmCopyMove.h"
 #include "reelbox/UnitFrmDownload.h"
+#include "reelbox/UnitScreensaver.h"
 #include "tests/reelbox/HttpTestServer.h"
 #include "tests/support/TestSupport.h"
 
@@ -42,6 +43,10 @@ class TestWriteReasons : public QObject {
             }
             if (writer == "convert")
                 return ConvertFile(source, {OverwritePolicy::Replace, output.section('/', 0, -2), {}});
+            if (writer == "maker") {
+                QString failure;
+                return MakeSaver({source, output, "0111110", false}, &failure) ? QString("written") : failure;
+            }
             if (writer == "capture") {
                 QImage picture(200, 200, QImage::Format_RGB32);
                 picture.fill(Qt::blue);
@@ -75,7 +80,7 @@ private slots:
         QTest::addColumn<QString>("writer");
         QTest::addColumn<QString>("where"); // "full", "readonly" or "long name"
         QTest::addColumn<QString>("reason");
-        for (const char* writer : {"copy", "convert", "capture", "download"}) {
+        for (const char* writer : {"copy", "convert", "maker", "capture", "download"}) {
             QTest::addRow("%s, disk full part-way", writer) << writer << "full"
                                                             << "No space left on device";
             QTest::addRow("%s, read-only file system", writer) << writer << "readonly"
