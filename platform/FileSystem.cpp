@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 #include <cerrno>
 #include <climits>
@@ -203,6 +204,42 @@ bool ReopenForReading(const QFileDevice& from, QFile& to) {
         return false;
     }
     return to.seek(0);
+}
+
+WriteLock::WriteLock(const QString& path, int timeoutMs) {
+    const QFileInfo info(path);
+    const QByteArray name = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                                              QStringLiteral(".lock"));
+    // Read-only is enough for flock, so a lock file that another user of a shared store made serves too.
+    // Never through a link, and never a FIFO that could stall the open.
+    int fd;
+    do
+        fd = ::open(name.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                    0644);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    // Polled rather than waited for, so that a stopped holder cannot stall a writer for ever.
+    for (int waited = 0;; waited += 2) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            m_fd = fd;
+            return;
+        }
+        if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= timeoutMs)
+            break;
+        QThread::msleep(2);
+    }
+    ::close(fd);
+}
+
+WriteLock::~WriteLock() {
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 bool LockFile(QFileDevice& file, bool exclusive) {

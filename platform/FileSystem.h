@@ -60,6 +60,21 @@ bool WriteFully(QIODevice& out, const char* data, qint64 size);
 /// back from the very file, not from a path someone might have changed meanwhile.
 bool ReopenForReading(const QFileDevice& from, QFile& to);
 
+/// An advisory lock (flock) held for a read-change-write of the file at `path` by any of our processes:
+/// taken on the lock file "." + name + ".lock" beside it, since the file itself is replaced by a rename.
+/// Waits at most `timeoutMs` for another holder; released by the destructor.
+class WriteLock {
+public:
+    explicit WriteLock(const QString& path, int timeoutMs = 10000);
+    ~WriteLock();
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+    bool locked() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
 /// Takes an advisory lock (flock, never waiting) on an open file: exclusive, or shared for readers that
 /// keep writers out. Our own programs respect it; other programs are not held off. Released on close.
 bool LockFile(QFileDevice& file, bool exclusive);
