@@ -86,16 +86,18 @@ void SetDefaultScreensaver(const QString& systemFolder, const QString& installed
 }
 } // namespace
 
-bool UnpackScreensaver(const QString& path) {
+bool UnpackScreensaver(const QString& path, const QString& shownPath) {
     ScreensaverUnpacked = false;
+    const QString shown = shownPath.isEmpty() ? path : shownPath;
     const QString folder = WithoutTrailingSlash(TempFolder());
     TempScreensaverFile = newTempFile(folder, QStringLiteral("scr"));
     TempMovieFile = newTempFile(folder, QStringLiteral("swf"));
 
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, in.errorString()));
-    const AppError damaged(QStringLiteral("The installer \"%1\" carries no complete screensaver.").arg(path));
+        throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(shown, in.errorString()));
+    const AppError damaged(
+        QStringLiteral("The installer \"%1\" carries no complete screensaver.").arg(shown));
     InstallerTailFields tail;
     if (!ReadInstallerTail(in, &tail))
         throw damaged;
@@ -135,8 +137,9 @@ InstallResult InstallScreensaver(bool setAsDefault) {
     }
 }
 
-TFrmInstall::TFrmInstall(const QString& ownFile, QWidget* parent)
-    : QDialog(parent), m_ownFile(ownFile), m_appMessageFilter(new AppMessageFilter<TFrmInstall>(this)) {
+TFrmInstall::TFrmInstall(const QString& ownFile, QWidget* parent, const QString& shownFile)
+    : QDialog(parent), m_ownFile(ownFile), m_shownFile(shownFile),
+      m_appMessageFilter(new AppMessageFilter<TFrmInstall>(this)) {
     setObjectName(QStringLiteral("FrmInstall"));
     setWindowTitle(kCaption);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -184,7 +187,7 @@ TFrmInstall::~TFrmInstall() {
 void TFrmInstall::FormCreate() {
     qApp->installEventFilter(m_appMessageFilter);
     guarded([this] {
-        if (UnpackScreensaver(m_ownFile))
+        if (UnpackScreensaver(m_ownFile, m_shownFile))
             PreviewFlash->SetMovie(TempMovieFile);
         PreviewFlash->Play();
     });
@@ -214,8 +217,8 @@ void TFrmInstall::BtnCancelClick() {
     close();
 }
 
-int RunDrapeset(const QString& ownFile) {
-    TFrmInstall form(ownFile);
+int RunDrapeset(const QString& ownFile, const QString& shownFile) {
+    TFrmInstall form(ownFile, nullptr, shownFile);
     form.show();
     return QApplication::exec();
 }

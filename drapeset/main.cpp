@@ -5,5 +5,6 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    return RunDrapeset(OwnProgramFile());
+    // Read through the path that always opens it; named as the user started it.
+    return RunDrapeset(OwnProgramFile(), OwnProgramPath());
 }

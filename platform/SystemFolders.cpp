@@ -75,6 +75,28 @@ namespace {
 const char kSelf[] = "/proc/self/exe";
 } // namespace
 
+QString OwnProgramPath() {
+    // The command's own name: a link the user started the program through stays that link's name.
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString started = arguments.isEmpty() ? QString() : arguments.constFirst();
+    if (started.contains(QLatin1Char('/'))) {
+        struct stat a {
+        }, b{};
+        const QString absolute = QFileInfo(started).absoluteFilePath();
+        if (::stat(QFile::encodeName(absolute).constData(), &a) == 0 && ::stat(kSelf, &b) == 0 &&
+            a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+            return absolute;
+    }
+    QByteArray target(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(kSelf, target.data(), size_t(target.size()));
+    if (length <= 0)
+        return QCoreApplication::applicationFilePath();
+    target.truncate(length);
+    if (target.endsWith(" (deleted)"))
+        target.chop(10);
+    return QFile::decodeName(target);
+}
+
 QString OwnProgramFile() {
     if (::access(kSelf, R_OK) == 0)
         return QString::fromLatin1(kSelf);

@@ -13,6 +13,9 @@ QString SystemFolder();
 /// The folder of the running program file, ending with exactly one "/": where the files that the program only
 /// reads lie beside it.
 QString ProgramFolder();
+/// The running program's path as the user started it (a link's own name, not what it leads to), made
+/// absolute; the program file's real path where the command did not name it.
+QString OwnProgramPath();
 /// The path through which the running program reads its own file: "/proc/self/exe", which opens it whatever
 /// bytes its name holds; the program's path as Qt knows it where /proc is not there.
 QString OwnProgramFile();

@@ -294,8 +294,12 @@ private slots:
         const QMap<QString, QByteArray> before = state();
 
         ScriptedUi ui;
-        TFrmInstall form(inst);
+        // Messages name the installer as the user started it, not the path it is read through.
+        const QString asStarted = work + "/Fun Saver.exe";
+        TFrmInstall form(inst, nullptr, asStarted);
         QCOMPARE(ui.count("ErrorBox"), 1);
+        QVERIFY2(ui.calls[0].text.contains("\"" + asStarted + "\""), qPrintable(ui.calls[0].text));
+        QVERIFY(!ui.calls[0].text.contains(inst));
         QCOMPARE(form.PreviewFlash->TotalFrames(), 0);
         form.ChkDefaultScreensaver->setChecked(true);
         form.BtnInstall->click();

@@ -21,6 +21,7 @@ private slots:
     void osVersion();
     void namedMutexInProcess();
     void namedMutexAcrossProcesses();
+    void ownProgramPathAsStarted();
 };
 
 void TestSystemFolders::tempFiles() {
@@ -171,6 +172,27 @@ void TestSystemFolders::namedMutexAcrossProcesses() {
     QVERIFY(holder.waitForFinished(5000));
     QTRY_VERIFY_WITH_TIMEOUT(!NamedMutex("QZT_Velmora").AlreadyExists(), 5000);
     QVERIFY(QFileInfo::exists(lockFile));
+}
+
+// The installer names itself in its messages as the user started it, also through a link.
+void TestSystemFolders::ownProgramPathAsStarted() {
+    const QByteArray expected = qgetenv("VELMORA_EXPECTED_PROGRAM_PATH");
+    if (!expected.isEmpty()) { // the run below, through the link
+        QCOMPARE(OwnProgramPath(), QFile::decodeName(expected));
+        return;
+    }
+    QVERIFY(!OwnProgramPath().startsWith("/proc/"));
+    QCOMPARE(OwnProgramPath(), QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath());
+    TestEnvironment env;
+    const QString link = env.root() + "/Fun Saver.exe";
+    QVERIFY(QFile::link(QCoreApplication::applicationFilePath(), link));
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VELMORA_EXPECTED_PROGRAM_PATH", link);
+    run.setProcessEnvironment(environment);
+    run.start(link, {"ownProgramPathAsStarted"});
+    QVERIFY(run.waitForFinished(30000));
+    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, run.readAllStandardOutput());
 }
 
 QTEST_GUILESS_MAIN(TestSystemFolders)
