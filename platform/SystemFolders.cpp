@@ -97,6 +97,37 @@ QString OwnProgramPath() {
     return QFile::decodeName(target);
 }
 
+namespace {
+// A folder of this user's that no one else may enter or change, and no link.
+bool isPrivateFolder(const QByteArray& path) {
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 077) == 0;
+}
+} // namespace
+
+QString RuntimeFolder() {
+    // Qt's own fallback for a missing XDG_RUNTIME_DIR follows an unusable TMPDIR into "/" and makes a folder
+    // there; this one stays in the temporary folder, which is never "/".
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (runtime.startsWith('/') && isPrivateFolder(runtime))
+        return QFile::decodeName(runtime);
+    const QByteArray own =
+        QFile::encodeName(TempFolder() + QStringLiteral("velmora-") + QString::number(::geteuid()));
+    if (::mkdir(own.constData(), 0700) != 0 && errno != EEXIST)
+        return QString();
+    return isPrivateFolder(own) ? QFile::decodeName(own) : QString();
+}
+
+void UseSafeTempAndRuntimeFolders() {
+    const QString temp = TempFolder();
+    if (temp != withSlash(QDir::tempPath()))
+        qputenv("TMPDIR", QFile::encodeName(temp.chopped(1)));
+    const QString runtime = RuntimeFolder();
+    if (!runtime.isEmpty() && qgetenv("XDG_RUNTIME_DIR") != QFile::encodeName(runtime))
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+}
+
 QString OwnProgramFile() {
     if (::access(kSelf, R_OK) == 0)
         return QString::fromLatin1(kSelf);

@@ -16,6 +16,14 @@ QString ProgramFolder();
 /// The running program's path as the user started it (a link's own name, not what it leads to), made
 /// absolute; the program file's real path where the command did not name it.
 QString OwnProgramPath();
+/// The folder for the single-instance locks: $XDG_RUNTIME_DIR when it is a folder of this user's that no
+/// one else may enter, otherwise "velmora-<uid>" of this user's in TempFolder(), made private when missing.
+/// Never a folder in "/" and never one that another user made. "" when no such folder can be had.
+QString RuntimeFolder();
+/// Run before Qt starts: an unusable TMPDIR gives way to TempFolder(), and an unset or unusable
+/// XDG_RUNTIME_DIR to RuntimeFolder(), so that Qt's own fallbacks (a runtime folder under an empty
+/// temporary path) never make a folder in "/".
+void UseSafeTempAndRuntimeFolders();
 /// The path through which the running program reads its own file: "/proc/self/exe", which opens it whatever
 /// bytes its name holds; the program's path as Qt knows it where /proc is not there.
 QString OwnProgramFile();

@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/SingleInstance.h"
+#include "platform/SystemFolders.h"
 #include "platform/UiSeam.h"
 #include "reelbox/MainForm.h"
 #include "reelbox/ReelboxSettings.h"
@@ -11,6 +12,7 @@
 #include <memory>
 
 int RunReelbox(int argc, char** argv) {
+    UseSafeTempAndRuntimeFolders();
     std::unique_ptr<QApplication> app;
     if (!QCoreApplication::instance())
         app = std::make_unique<QApplication>(argc, argv);

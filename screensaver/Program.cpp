@@ -31,6 +31,7 @@ SaverMode ModeFromArguments(const QStringList& arguments) {
 }
 
 int RunScreensaver(int argc, char** argv) {
+    UseSafeTempAndRuntimeFolders();
     // Held until the process ends; one name for every screensaver file, so only one of them runs at a time.
     const NamedMutex mutex(QStringLiteral("SingleScreensaver"));
     if (mutex.AlreadyExists())

@@ -21,6 +21,8 @@ private slots:
     void osVersion();
     void namedMutexInProcess();
     void namedMutexAcrossProcesses();
+    void runtimeFolderNeverInRoot_data();
+    void runtimeFolderNeverInRoot();
     void ownProgramPathAsStarted();
 };
 
@@ -172,6 +174,49 @@ void TestSystemFolders::namedMutexAcrossProcesses() {
     QVERIFY(holder.waitForFinished(5000));
     QTRY_VERIFY_WITH_TIMEOUT(!NamedMutex("QZT_Velmora").AlreadyExists(), 5000);
     QVERIFY(QFileInfo::exists(lockFile));
+}
+
+void TestSystemFolders::runtimeFolderNeverInRoot_data() {
+    QTest::addColumn<QString>("runtime"); // XDG_RUNTIME_DIR: "<unset>", or under the environment's root
+    QTest::addColumn<QString>("tmpdir");  // TMPDIR, the same way
+    QTest::addColumn<bool>("ownRuntime"); // whether XDG_RUNTIME_DIR is used
+    QTest::newRow("unset, with an unusable TMPDIR") << "<unset>"
+                                                    << "/no/such/folder" << false;
+    QTest::newRow("a folder anyone may enter") << "/open"
+                                               << "/tmp" << false;
+    QTest::newRow("a private folder") << "/runtime"
+                                      << "/tmp" << true;
+}
+
+// Qt's fallback for a missing runtime folder follows an unusable TMPDIR into "/" and makes a folder there.
+void TestSystemFolders::runtimeFolderNeverInRoot() {
+    QFETCH(QString, runtime);
+    QFETCH(QString, tmpdir);
+    QFETCH(bool, ownRuntime);
+    TestEnvironment env;
+    QVERIFY(QDir().mkpath(env.root() + "/open"));
+    QVERIFY(::chmod(QFile::encodeName(env.root() + "/open").constData(), 0777) == 0);
+    const QStringList rootBefore =
+        QDir("/").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (runtime == "<unset>")
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(env.root() + runtime));
+    qputenv("TMPDIR", QFile::encodeName(tmpdir.startsWith("/no/") ? tmpdir : env.root() + tmpdir));
+    const QString expected = ownRuntime ? env.root() + runtime
+                                        : (tmpdir.startsWith("/no/") ? "/tmp/" : env.root() + tmpdir + "/") +
+                                              "velmora-" + QString::number(::geteuid());
+    QCOMPARE(RuntimeFolder(), expected);
+    {
+        const NamedMutex first("QZT_Velmora");
+        QVERIFY(!first.AlreadyExists());
+        QVERIFY(NamedMutex("QZT_Velmora").AlreadyExists());
+        QVERIFY(QFileInfo::exists(expected + "/velmora-QZT_Velmora.lock"));
+        QCOMPARE(QFileInfo(expected).permissions() &
+                     (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup),
+                 QFile::Permissions());
+    }
+    QCOMPARE(QDir("/").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), rootBefore);
 }
 
 // The installer names itself in its messages as the user started it, also through a link.
