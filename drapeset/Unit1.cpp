@@ -86,8 +86,17 @@ void SetDefaultScreensaver(const QString& systemFolder, const QString& installed
 }
 } // namespace
 
-bool UnpackScreensaver(const QString& path, const QString& shownPath) {
+void RemoveUnpackedFiles() {
+    for (QString* file : {&TempScreensaverFile, &TempMovieFile}) {
+        if (!file->isEmpty())
+            QFile::remove(*file);
+        file->clear();
+    }
     ScreensaverUnpacked = false;
+}
+
+bool UnpackScreensaver(const QString& path, const QString& shownPath) {
+    RemoveUnpackedFiles();
     const QString shown = shownPath.isEmpty() ? path : shownPath;
     const QString folder = WithoutTrailingSlash(TempFolder());
     TempScreensaverFile = newTempFile(folder, QStringLiteral("scr"));
@@ -182,6 +191,8 @@ TFrmInstall::TFrmInstall(const QString& ownFile, QWidget* parent, const QString&
 TFrmInstall::~TFrmInstall() {
     // Filters of a destroyed window must not stay installed on the application.
     qApp->removeEventFilter(m_appMessageFilter);
+    // Nothing needs the unpacked copies once the window goes.
+    RemoveUnpackedFiles();
 }
 
 void TFrmInstall::FormCreate() {
@@ -218,6 +229,8 @@ void TFrmInstall::BtnCancelClick() {
 }
 
 int RunDrapeset(const QString& ownFile, const QString& shownFile) {
+    // Copies that a killed run of any of our programs left behind.
+    RemoveLeftoverTempFiles(TempFolder());
     TFrmInstall form(ownFile, nullptr, shownFile);
     form.show();
     return QApplication::exec();

@@ -8,8 +8,13 @@
 
 #include <QFileInfo>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,17 +42,43 @@ QString TempFolder() {
     return withSlash(folder);
 }
 
+namespace {
+// What a temporary copy's name holds between its number and the process id: no one names a file so.
+constexpr char kTempMarker[] = ".velmora~";
+
+// The process id of a name "<3 characters><1 to 4 hex digits>.velmora~<pid>.tmp", or 0 for any other name.
+pid_t tempFileWriter(const char* name) {
+    const size_t length = std::strlen(name);
+    if (length < 3 + 1 + sizeof kTempMarker - 1 + 1 + 4 || std::strcmp(name + length - 4, ".tmp") != 0)
+        return 0;
+    const char* p = name + 3;
+    int digits = 0;
+    while (std::isxdigit(uchar(p[digits])) && !std::islower(uchar(p[digits])))
+        ++digits;
+    if (digits < 1 || digits > 4 || std::strncmp(p + digits, kTempMarker, sizeof kTempMarker - 1) != 0)
+        return 0;
+    const char* pid = p + digits + sizeof kTempMarker - 1;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(pid, &end, 10);
+    if (*pid < '1' || *pid > '9' || errno != 0 || value > INT_MAX || std::strcmp(end, ".tmp") != 0)
+        return 0;
+    return pid_t(value);
+}
+} // namespace
+
 QString GetTempFileName(const QString& folder, const QString& prefix) {
     const QString dir = withSlash(folder);
+    const QString tail = QLatin1String(kTempMarker) + QString::number(::getpid()) + QStringLiteral(".tmp");
     // Start from a value that differs between processes and calls, then take the first free name.
     static quint32 counter = quint32(QDateTime::currentMSecsSinceEpoch()) ^ quint32(getpid() << 8);
     for (int attempt = 0; attempt < 0x10000; ++attempt) {
         const quint32 n = (counter++ & 0xFFFF);
         if (n == 0)
             continue;
-        const QString path = dir + prefix.left(3) + QString::number(n, 16).toUpper() + QStringLiteral(".tmp");
-        const int fd =
-            ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const QString path = dir + prefix.left(3) + QString::number(n, 16).toUpper() + tail;
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);
             return path;
@@ -56,6 +87,30 @@ QString GetTempFileName(const QString& folder, const QString& prefix) {
             return QString();
     }
     return QString();
+}
+
+void RemoveLeftoverTempFiles(const QString& folder) {
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t writer = tempFileWriter(entry->d_name);
+        if (writer <= 0 || writer == ::getpid() || ::kill(writer, 0) == 0 || errno != ESRCH)
+            continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid())
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+void TemporaryCopy::Hold(const QString& path) {
+    if (path == m_path)
+        return;
+    if (!m_path.isEmpty())
+        ::unlink(QFile::encodeName(m_path).constData());
+    m_path = path;
 }
 
 QString SystemFolder() {

@@ -62,7 +62,7 @@ void TForm1::TreeDirectoryChange() {
 
 void TForm1::ResetToNoMovie() {
     lvw->Clear();
-    flash->SetMovie(NoMovie);
+    SetPlayerMovie(NoMovie);
     TimerProgress->stop();
     LblFilename->clear();
     LblProgress->clear();
@@ -131,7 +131,7 @@ void TForm1::lvwClick() {
         return;
     }
     if (!pick.movie.isEmpty())
-        flash->SetMovie(pick.movie);
+        SetPlayerMovie(pick.movie, IsProjectorCaption(row.Caption()));
     ShowLoadedMovie(row.Caption());
 }
 

@@ -24,6 +24,8 @@ int RunReelbox(int argc, char** argv) {
                         MsgStyle::Information);
         return 0;
     }
+    // Movie copies that a killed run of any of our programs left behind.
+    RemoveLeftoverTempFiles(TempFolder());
 
     QStringList arguments;
     for (int i = 1; i < argc; ++i)

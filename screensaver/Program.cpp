@@ -36,6 +36,8 @@ int RunScreensaver(int argc, char** argv) {
     const NamedMutex mutex(QStringLiteral("SingleScreensaver"));
     if (mutex.AlreadyExists())
         return 0;
+    // Movie copies that a killed run of any of our programs left behind.
+    RemoveLeftoverTempFiles(TempFolder());
 
     // Hosts and session managers end a screensaver with a signal: it ends as a close does.
     TerminationSignals stopSignals;

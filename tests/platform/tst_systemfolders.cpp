@@ -21,6 +21,7 @@ private slots:
     void osVersion();
     void namedMutexInProcess();
     void namedMutexAcrossProcesses();
+    void leftoverTempFilesOfDeadRunsGo();
     void runtimeFolderNeverInRoot_data();
     void runtimeFolderNeverInRoot();
     void ownProgramPathAsStarted();
@@ -174,6 +175,44 @@ void TestSystemFolders::namedMutexAcrossProcesses() {
     QVERIFY(holder.waitForFinished(5000));
     QTRY_VERIFY_WITH_TIMEOUT(!NamedMutex("QZT_Velmora").AlreadyExists(), 5000);
     QVERIFY(QFileInfo::exists(lockFile));
+}
+
+void TestSystemFolders::leftoverTempFilesOfDeadRunsGo() {
+    TestEnvironment env;
+    const QString folder = TempFolder();
+    // A run that ended (or was killed) without removing its copy.
+    QString dead;
+    QCOMPARE(runInChild([&] {
+                 const QString made = GetTempFileName(folder, "swf");
+                 return made.contains(".velmora~") ? 0 : 1;
+             }),
+             0);
+    const QStringList deadOnes = QDir(folder).entryList({"swf*.tmp"}, QDir::Files);
+    QCOMPARE(deadOnes.size(), 1);
+    dead = folder + deadOnes.first();
+    const QString live = GetTempFileName(folder, "scr");
+    QVERIFY(!live.isEmpty());
+    const QString deadPid = deadOnes.first().section('~', 1).section('.', 0, 0);
+    // A user's own files that look alike, a copy of a run still going (process 1), a link named like a dead
+    // run's copy, and a dead run's copy of another user.
+    const QStringList kept = {"swf1A2B.tmp", "swf1A2B.velmora~1.tmp", "scrbeef.velmora~" + deadPid + ".tmp",
+                              "swf12345.velmora~" + deadPid + ".tmp",
+                              "swf1A2B.velmora~" + deadPid + ".tmp.bak"};
+    for (const QString& name : kept)
+        QVERIFY(writeAll(folder + name, "keep"));
+    const QString link = folder + "swfABC.velmora~" + deadPid + ".tmp";
+    QVERIFY(QFile::link(folder + "swf1A2B.tmp", link));
+    const QString others = folder + "scrDEF.velmora~" + deadPid + ".tmp";
+    QVERIFY(writeAll(others, "another user's"));
+    const bool otherUser = ::chown(QFile::encodeName(others).constData(), 65534, 65534) == 0;
+
+    RemoveLeftoverTempFiles(folder);
+    QVERIFY(!QFileInfo::exists(dead));
+    QVERIFY(QFileInfo::exists(live));
+    for (const QString& name : kept)
+        QVERIFY2(QFileInfo::exists(folder + name), qPrintable(name));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QFileInfo::exists(others), otherUser);
 }
 
 void TestSystemFolders::runtimeFolderNeverInRoot_data() {
