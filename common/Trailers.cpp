@@ -143,7 +143,7 @@ bool CopyRange(QFileDevice& from, qint64 offset, qint64 length, QFileDevice& to)
     QByteArray chunk(qMin<qint64>(length, 1 << 20), Qt::Uninitialized);
     while (length > 0) {
         const qint64 want = qMin<qint64>(length, chunk.size());
-        if (from.read(chunk.data(), want) != want || to.write(chunk.constData(), want) != want)
+        if (from.read(chunk.data(), want) != want || !WriteFully(to, chunk.constData(), want))
             return false;
         length -= want;
     }

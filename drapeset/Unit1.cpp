@@ -80,16 +80,27 @@ void SetDefaultScreensaver(const QString& systemFolder, const QString& installed
 }
 } // namespace
 
-bool UnpackScreensaver(const QString& path) {
+void RemoveUnpackedFiles() {
+    for (QString* file : {&TempScreensaverFile, &TempMovieFile}) {
+        if (!file->isEmpty())
+            QFile::remove(*file);
+        file->clear();
+    }
     ScreensaverUnpacked = false;
+}
+
+bool UnpackScreensaver(const QString& path, const QString& shownPath) {
+    RemoveUnpackedFiles();
+    const QString shown = shownPath.isEmpty() ? path : shownPath;
     const QString folder = WithoutTrailingSlash(TempFolder());
     TempScreensaverFile = newTempFile(folder, QStringLiteral("scr"));
     TempMovieFile = newTempFile(folder, QStringLiteral("swf"));
 
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, in.errorString()));
-    const AppError damaged(QStringLiteral("The installer \"%1\" carries no complete screensaver.").arg(path));
+        throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(shown, in.errorString()));
+    const AppError damaged(
+        QStringLiteral("The installer \"%1\" carries no complete screensaver.").arg(shown));
     InstallerTailFields tail;
     if (!ReadInstallerTail(in, &tail))
         throw damaged;
@@ -130,8 +141,9 @@ InstallResult InstallScreensaver(bool setAsDefault) {
     }
 }
 
-TFrmInstall::TFrmInstall(const QString& ownFile, QWidget* parent)
-    : QDialog(parent), m_ownFile(ownFile), m_appMessageFilter(new AppMessageFilter<TFrmInstall>(this)) {
+TFrmInstall::TFrmInstall(const QString& ownFile, QWidget* parent, const QString& shownFile)
+    : QDialog(parent), m_ownFile(ownFile), m_shownFile(shownFile),
+      m_appMessageFilter(new AppMessageFilter<TFrmInstall>(this)) {
     setObjectName(QStringLiteral("FrmInstall"));
     setWindowTitle(kCaption);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -174,12 +186,14 @@ TFrmInstall::TFrmInstall(const QString& ownFile, QWidget* parent)
 TFrmInstall::~TFrmInstall() {
     // Filters of a destroyed window must not stay installed on the application.
     qApp->removeEventFilter(m_appMessageFilter);
+    // Nothing needs the unpacked copies once the window goes.
+    RemoveUnpackedFiles();
 }
 
 void TFrmInstall::FormCreate() {
     qApp->installEventFilter(m_appMessageFilter);
     guarded([this] {
-        if (UnpackScreensaver(m_ownFile))
+        if (UnpackScreensaver(m_ownFile, m_shownFile))
             PreviewFlash->SetMovie(TempMovieFile);
         PreviewFlash->Play();
     });
@@ -209,8 +223,10 @@ void TFrmInstall::BtnCancelClick() {
     close();
 }
 
-int RunDrapeset(const QString& ownFile) {
-    TFrmInstall form(ownFile);
+int RunDrapeset(const QString& ownFile, const QString& shownFile) {
+    // Copies that a killed run of any of our programs left behind.
+    RemoveLeftoverTempFiles(TempFolder());
+    TFrmInstall form(ownFile, nullptr, shownFile);
     form.show();
     return QApplication::exec();
 }

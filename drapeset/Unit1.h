@@ -21,9 +21,12 @@ extern QString TempMovieFile;
 extern bool ScreensaverUnpacked;
 
 /// Unpacks the screensaver that the installer file `path` carries behind its program into
-/// TempScreensaverFile, its movie into TempMovieFile, and sets SaverFlags and ScreensaverFileName.
-/// Returns true; raises AppError when the file cannot be read or its tail does not fit the file.
-bool UnpackScreensaver(const QString& path);
+/// TempScreensaverFile, its movie into TempMovieFile, and sets SaverFlags and ScreensaverFileName; the
+/// temporary files of an earlier unpacking are removed. Returns true; raises AppError, naming the file as
+/// `shownPath` (`path` when empty), when the file cannot be read or its tail does not fit the file.
+bool UnpackScreensaver(const QString& path, const QString& shownPath = QString());
+/// Removes the temporary files that UnpackScreensaver made.
+void RemoveUnpackedFiles();
 
 enum class InstallResult { Installed, CannotCopy, CannotInstall };
 
@@ -35,8 +38,10 @@ InstallResult InstallScreensaver(bool setAsDefault);
 class TFrmInstall : public QDialog {
     Q_OBJECT
 public:
-    /// `ownFile` is the installer's own program file, which carries the screensaver.
-    explicit TFrmInstall(const QString& ownFile, QWidget* parent = nullptr);
+    /// `ownFile` is the installer's own program file, which carries the screensaver; `shownFile` is that
+    /// file as messages name it (`ownFile` when empty). The unpacked files go with the window.
+    explicit TFrmInstall(const QString& ownFile, QWidget* parent = nullptr,
+                         const QString& shownFile = QString());
     ~TFrmInstall() override;
 
     QLabel* Label1;
@@ -53,8 +58,10 @@ public:
 
 private:
     QString m_ownFile;
+    QString m_shownFile;
     QObject* m_appMessageFilter;
 };
 
-/// The installer's program block on the running application: the window until it closes.
-int RunDrapeset(const QString& ownFile);
+/// The installer's program block on the running application: the window until it closes. `shownFile` is
+/// the program file as the user started it, which messages name.
+int RunDrapeset(const QString& ownFile, const QString& shownFile = QString());

@@ -4,6 +4,8 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    UseSafeTempAndRuntimeFolders();
     QApplication app(argc, argv);
-    return RunDrapeset(OwnProgramFile());
+    // Read through the path that always opens it; named as the user started it.
+    return RunDrapeset(OwnProgramFile(), OwnProgramPath());
 }

@@ -16,6 +16,10 @@ private:
     QString m_message;
 };
 
+/// The system's own text for an error number ("No space left on device", "File name too long", ...): the one
+/// place where a failed call's reason becomes what the user reads.
+QString SystemErrorText(int error);
+
 /// The text the default error box shows for an escaped exception.
 QString errorText(const std::exception& e);
 /// Shows the default error box through the UI seam.

@@ -1,7 +1,11 @@
 #include "platform/FileSystem.h"
 
+#include "platform/Errors.h"
+
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 #include <cerrno>
 #include <climits>
@@ -23,7 +27,7 @@ bool fail(QString* reason, const QString& text) {
 }
 
 QString systemText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return SystemErrorText(error);
 }
 
 const QString NotRegular = QStringLiteral("Not a regular file");
@@ -141,12 +145,101 @@ bool IsSameFile(const QFileDevice& file, const QString& path) {
            sameNode(sa, sb);
 }
 
-bool MayReplaceFile(const QString& path) {
+bool MayReplaceFile(const QString& path, QString* reason) {
     const QByteArray name = QFile::encodeName(path);
     struct stat st {};
     if (::stat(name.constData(), &st) != 0)
-        return errno == ENOENT;
-    return S_ISREG(st.st_mode) && ::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) == 0;
+        return errno == ENOENT || fail(reason, systemText(errno));
+    if (S_ISDIR(st.st_mode))
+        return fail(reason, systemText(EISDIR));
+    if (!S_ISREG(st.st_mode))
+        return fail(reason, NotRegular);
+    // The access check gives EROFS for a read-only mount and EACCES for a write-protected file.
+    return ::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) == 0 || fail(reason, systemText(errno));
+}
+
+namespace {
+
+// The kernel's rule for protected links and files: in a folder that anyone may write to and that keeps
+// others' entries (sticky), an entry of neither this user nor the folder's owner may be a trap.
+bool plantedIn(const struct stat& entry, const QByteArray& folder) {
+    struct stat dir {};
+    if (::stat(folder.constData(), &dir) != 0)
+        return false;
+    const bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
+    return shared && entry.st_uid != ::geteuid() && entry.st_uid != dir.st_uid;
+}
+
+QByteArray folderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+} // namespace
+
+bool IsPlantedByOtherUser(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    return ::lstat(name.constData(), &st) == 0 && plantedIn(st, folderOf(name));
+}
+
+bool WriteFully(QIODevice& out, const char* data, qint64 size) {
+    while (size > 0) {
+        // A write cut short by a full disk sets no error; the next one fails and says why.
+        const qint64 written = out.write(data, size);
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+bool ReopenForReading(const QFileDevice& from, QFile& to) {
+    const int fd = from.handle() >= 0 ? ::fcntl(from.handle(), F_DUPFD_CLOEXEC, 0) : -1;
+    if (fd < 0)
+        return false;
+    if (!to.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return to.seek(0);
+}
+
+WriteLock::WriteLock(const QString& path, int timeoutMs) {
+    const QFileInfo info(path);
+    const QByteArray name = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                                              QStringLiteral(".lock"));
+    // Read-only is enough for flock, so a lock file that another user of a shared store made serves too.
+    // Never through a link, and never a FIFO that could stall the open.
+    int fd;
+    do
+        fd = ::open(name.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                    0644);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    // Polled rather than waited for, so that a stopped holder cannot stall a writer for ever.
+    for (int waited = 0;; waited += 2) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            m_fd = fd;
+            return;
+        }
+        if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= timeoutMs)
+            break;
+        QThread::msleep(2);
+    }
+    ::close(fd);
+}
+
+WriteLock::~WriteLock() {
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 bool LockFile(QFileDevice& file, bool exclusive) {
@@ -172,12 +265,14 @@ bool AddExecutePermissions(QFileDevice& file) {
 namespace {
 
 // The new file's name: hidden, after the target, with the writer's process id so that a later writer can
-// tell a leftover of a dead process from the file of one still at work: "." + stem + "." + pid + ".XXXXXX".
+// tell a leftover of a dead process from the file of one still at work, and a marker that no one names a
+// file with, so that clean-up never meets a user's own file: "." + stem + "." + pid + Marker + "XXXXXX".
 // The stem is the target's name when the whole stays within the file system's name limit for any process
 // id; a longer name is cut at a character boundary and ends in "~" and a checksum of the whole name, so
 // that two long names that begin alike still get different stems.
+constexpr char kMarker[] = ".velmora~part~";
 constexpr int kPidDigits = 10; // INT_MAX
-constexpr int kMaxStem = NAME_MAX - 2 - kPidDigits - 7;
+constexpr int kMaxStem = NAME_MAX - 2 - kPidDigits - int(sizeof kMarker - 1) - 6;
 
 QByteArray tempStem(const QByteArray& name) {
     if (name.size() <= kMaxStem)
@@ -193,7 +288,7 @@ QByteArray tempPrefix(const QByteArray& stem) {
     return '.' + stem + '.';
 }
 
-// The process id in a name "<prefix><pid>.XXXXXX", or 0 when the name is not of that form.
+// The process id in a name "<prefix><pid><marker>XXXXXX", or 0 when the name is not of that form.
 pid_t writerOf(const char* name, const QByteArray& prefix) {
     if (std::strncmp(name, prefix.constData(), size_t(prefix.size())) != 0)
         return 0;
@@ -201,8 +296,8 @@ pid_t writerOf(const char* name, const QByteArray& prefix) {
     char* end = nullptr;
     errno = 0;
     const long pid = std::strtol(rest, &end, 10);
-    if (end == rest || *rest < '1' || *rest > '9' || errno != 0 || pid > INT_MAX || *end != '.' ||
-        std::strlen(end + 1) != 6)
+    if (end == rest || *rest < '1' || *rest > '9' || errno != 0 || pid > INT_MAX ||
+        std::strncmp(end, kMarker, sizeof kMarker - 1) != 0 || std::strlen(end + sizeof kMarker - 1) != 6)
         return 0;
     return pid_t(pid);
 }
@@ -218,12 +313,7 @@ void syncFolder(const QString& folder) {
 } // namespace
 
 ReplacingFile::ReplacingFile(const QString& target, Durability durability)
-    : m_target(target), m_durability(durability) {
-    // Like QSaveFile, write through a symbolic link to the file it names.
-    const QFileInfo info(target);
-    if (info.isSymLink() && info.exists())
-        m_target = info.canonicalFilePath();
-}
+    : m_target(target), m_durability(durability) {}
 
 ReplacingFile::~ReplacingFile() {
     if (!m_temp.isEmpty()) {
@@ -232,32 +322,93 @@ ReplacingFile::~ReplacingFile() {
     }
 }
 
+bool ReplacingFile::fail(const QString& reason) {
+    m_error = reason;
+    return false;
+}
+
+QString ReplacingFile::errorString() const {
+    if (m_file.error() != QFileDevice::NoError)
+        return m_file.errorString();
+    return m_error;
+}
+
+namespace {
+
+const QString PlantedText =
+    QStringLiteral("Another user's link or file is in its place, in a folder open to everyone.");
+
+// Where a write to `path` lands: like QSaveFile, through a symbolic link to the file it names (a dangling
+// link is itself replaced). A link or file that another user planted in a shared folder is refused at
+// every step, as the kernel refuses to follow such a link when it opens a file.
+bool resolveTarget(const QString& path, QString* target, QString* reason) {
+    QByteArray name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(name.constData(), &st) != 0) {
+            if (errno != ENOENT)
+                return fail(reason, systemText(errno));
+            *target = QFile::decodeName(name);
+            return true;
+        }
+        if (plantedIn(st, folderOf(name)))
+            return fail(reason, PlantedText);
+        if (!S_ISLNK(st.st_mode)) {
+            *target = QFile::decodeName(name);
+            return true;
+        }
+        struct stat pointed {};
+        if (::stat(name.constData(), &pointed) != 0) { // dangling: the link itself is replaced
+            *target = QFile::decodeName(name);
+            return true;
+        }
+        QByteArray link(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(name.constData(), link.data(), size_t(link.size()));
+        if (length <= 0)
+            return fail(reason, systemText(errno));
+        link.truncate(length);
+        name = link.startsWith('/') ? link : folderOf(name) + '/' + link;
+        name = QFile::encodeName(QDir::cleanPath(QFile::decodeName(name)));
+    }
+    return fail(reason, systemText(ELOOP));
+}
+
+} // namespace
+
 bool ReplacingFile::open() {
-    if (!MayReplaceFile(m_target))
+    m_error.clear();
+    QString target;
+    if (!resolveTarget(m_target, &target, &m_error) || !MayReplaceFile(target, &m_error))
         return false;
+    m_target = target;
     const QFileInfo info(m_target);
     QByteArray name = QFile::encodeName(info.absolutePath() + QLatin1Char('/')) +
                       tempPrefix(tempStem(QFile::encodeName(info.fileName()))) +
-                      QByteArray::number(::getpid()) + ".XXXXXX";
-    // mkostemp makes the file 0600; an ordinary new file gets 0666 less the umask, an existing one keeps
-    // its permissions.
+                      QByteArray::number(::getpid()) + kMarker + "XXXXXX";
+    // mkostemp makes the file 0600; an ordinary new file gets 0666 less the umask, an existing one of this
+    // user keeps its permissions. Another user's file hands on none: a world-writable one planted for us
+    // would let its owner change what we wrote.
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return fail(systemText(errno));
     m_temp = QFile::decodeName(name);
     struct stat st {};
     mode_t mode;
-    if (::stat(QFile::encodeName(m_target).constData(), &st) == 0) {
+    if (::stat(QFile::encodeName(m_target).constData(), &st) == 0 && st.st_uid == ::geteuid()) {
         mode = st.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    if (::fchmod(fd, mode) != 0 ||
-        !m_file.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+    if (::fchmod(fd, mode) != 0) {
+        const int error = errno;
         ::close(fd);
-        return false;
+        return fail(systemText(error));
+    }
+    if (!m_file.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(m_file.errorString());
     }
     return true;
 }
@@ -265,12 +416,13 @@ bool ReplacingFile::open() {
 bool ReplacingFile::commit() {
     if (m_temp.isEmpty() || !m_file.isOpen())
         return false;
-    const bool synced = m_durability == Durability::Renamed || ::fsync(m_file.handle()) == 0;
+    if (m_durability == Durability::Synced && ::fsync(m_file.handle()) != 0)
+        return fail(systemText(errno));
     m_file.close();
-    if (!synced || m_file.error() != QFileDevice::NoError)
+    if (m_file.error() != QFileDevice::NoError)
         return false;
     if (::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_target).constData()) != 0)
-        return false;
+        return fail(systemText(errno));
     m_temp.clear();
     if (m_durability == Durability::Synced)
         syncFolder(QFileInfo(m_target).absolutePath());
@@ -280,22 +432,19 @@ bool ReplacingFile::commit() {
 
 void ReplacingFile::removeLeftovers() const {
     const QFileInfo info(m_target);
-    // Leftovers of writers that put the whole name before the process id are found as well.
-    const QByteArray fileName = QFile::encodeName(info.fileName());
-    const QByteArray prefixes[] = {tempPrefix(tempStem(fileName)), tempPrefix(fileName)};
+    const QByteArray prefix = tempPrefix(tempStem(QFile::encodeName(info.fileName())));
     DIR* dir = ::opendir(QFile::encodeName(info.absolutePath()).constData());
     if (!dir)
         return;
     const pid_t self = ::getpid();
     while (const dirent* entry = ::readdir(dir)) {
-        pid_t writer = 0;
-        for (const QByteArray& prefix : prefixes)
-            if (writer <= 0)
-                writer = writerOf(entry->d_name, prefix);
+        const pid_t writer = writerOf(entry->d_name, prefix);
         if (writer <= 0 || writer == self || ::kill(writer, 0) == 0 || errno != ESRCH)
             continue;
+        // Only this user's own leftovers: in a shared folder a name alone proves nothing.
         struct stat st {};
-        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid())
             ::unlinkat(::dirfd(dir), entry->d_name, 0);
     }
     ::closedir(dir);

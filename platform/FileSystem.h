@@ -41,8 +41,39 @@ bool IsSameFile(const QString& a, const QString& b);
 bool IsSameFile(const QFileDevice& file, const QString& path);
 
 /// True when a writer may put a new file at `path`: nothing is there yet, or a regular file that the user
-/// may write (links followed). A FIFO, device or folder, or a write-protected file, gives false.
-bool MayReplaceFile(const QString& path);
+/// may write (links followed). A FIFO, device or folder, or a write-protected file, gives false, and
+/// `reason` (when given) the system's text: "Is a directory", "File name too long", "Read-only file
+/// system", "Permission denied", or "Not a regular file".
+bool MayReplaceFile(const QString& path, QString* reason = nullptr);
+
+/// True when the entry at `path` (not followed) is one the kernel's protected-links and protected-files
+/// rules would have this user keep off: it lies in a folder that anyone may write to and that keeps others'
+/// files (sticky), and neither this user nor the folder's owner owns it. Such a link is never followed and
+/// such a file never replaced or trusted.
+bool IsPlantedByOtherUser(const QString& path);
+
+/// Writes all `size` bytes, going on after a short write: a disk that fills part-way then reports its
+/// reason in `out`'s errorString() instead of a short count with no error set.
+bool WriteFully(QIODevice& out, const char* data, qint64 size);
+
+/// A second descriptor for reading the file that `from` has open, so that what was written can be read
+/// back from the very file, not from a path someone might have changed meanwhile.
+bool ReopenForReading(const QFileDevice& from, QFile& to);
+
+/// An advisory lock (flock) held for a read-change-write of the file at `path` by any of our processes:
+/// taken on the lock file "." + name + ".lock" beside it, since the file itself is replaced by a rename.
+/// Waits at most `timeoutMs` for another holder; released by the destructor.
+class WriteLock {
+public:
+    explicit WriteLock(const QString& path, int timeoutMs = 10000);
+    ~WriteLock();
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+    bool locked() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
 
 /// Takes an advisory lock (flock, never waiting) on an open file: exclusive, or shared for readers that
 /// keep writers out. Our own programs respect it; other programs are not held off. Released on close.
@@ -53,11 +84,13 @@ bool AddExecutePermissions(QFileDevice& file);
 
 /// Writes a file whole or not at all: the bytes go to a new file beside the target, which replaces the
 /// target by a rename only on commit(); until then, and after any failure, the target stays as it was.
-/// The new file gets the target's permissions, or those of a newly created file. Unbuffered, so every
-/// failed write shows at once. open() refuses a target that MayReplaceFile() refuses. A symbolic link is
-/// written through to the file it names. The new file's name stays within the file system's name limit
-/// whatever the target's length. A new file that a killed process left beside the target is removed by the
-/// next commit().
+/// The new file gets the target's permissions when this user owns the target, otherwise those of a newly
+/// created file. Unbuffered, so every failed write shows at once. open() refuses a target that
+/// MayReplaceFile() refuses, and a link or file that IsPlantedByOtherUser() names (at any step of a chain
+/// of links). A symbolic link of one's own is written through to the file it names. The new file's name
+/// stays within the file system's name limit whatever the target's length, and carries a marker that only
+/// these files have. Such a file that a killed process of this user left beside the target is removed by
+/// the next commit(); nothing without the marker, and nothing of another user, is touched.
 class ReplacingFile {
 public:
     enum class Durability {
@@ -74,11 +107,15 @@ public:
     QFile& file() { return m_file; }
     /// Renames the new file over the target. False, with the target untouched, when that fails.
     bool commit();
+    /// Why open(), a write or commit() failed: the system's text ("No space left on device", "File name too
+    /// long", "Read-only file system", ...), or "" when nothing failed.
+    QString errorString() const;
 
 private:
+    bool fail(const QString& reason);
     void removeLeftovers() const;
 
-    QString m_target, m_temp;
+    QString m_target, m_temp, m_error;
     Durability m_durability;
     QFile m_file;
 };

@@ -1,5 +1,7 @@
 #include "platform/HttpClient.h"
 
+#include "platform/FileSystem.h"
+
 #include <QEventLoop>
 #include <QIODevice>
 #include <QNetworkAccessManager>
@@ -50,7 +52,7 @@ QByteArray HttpClient::Get(const QString& url, qint64 maxBytes) {
         url,
         [&](const QByteArray& chunk) {
             body.append(chunk);
-            return true;
+            return QString();
         },
         maxBytes);
     return body;
@@ -58,10 +60,18 @@ QByteArray HttpClient::Get(const QString& url, qint64 maxBytes) {
 
 void HttpClient::Get(const QString& url, QIODevice& sink) {
     run(
-        url, [&](const QByteArray& chunk) { return sink.write(chunk) == chunk.size(); }, -1);
+        url,
+        [&](const QByteArray& chunk) {
+            // The system's reason, such as a full disk, is what the user is shown.
+            if (WriteFully(sink, chunk.constData(), chunk.size()))
+                return QString();
+            const QString reason = sink.errorString();
+            return reason.isEmpty() ? QStringLiteral("The data could not be written.") : reason;
+        },
+        -1);
 }
 
-void HttpClient::run(const QString& url, const std::function<bool(const QByteArray&)>& take,
+void HttpClient::run(const QString& url, const std::function<QString(const QByteArray&)>& take,
                      qint64 maxBytes) {
     if (m_reply)
         throw HttpError(QStringLiteral("Another transfer is running."));
@@ -116,8 +126,8 @@ void HttpClient::run(const QString& url, const std::function<bool(const QByteArr
             received += chunk.size();
             if (maxBytes >= 0 && received > maxBytes)
                 return fail(QStringLiteral("%1 is larger than %2 MiB.").arg(url).arg(maxBytes >> 20));
-            if (!take(chunk))
-                return fail(QStringLiteral("The data could not be written."));
+            if (const QString refused = take(chunk); !refused.isEmpty())
+                return fail(refused);
         }
         if (OnWork)
             OnWork(received);

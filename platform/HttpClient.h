@@ -52,7 +52,8 @@ public:
     void Abort();
 
 private:
-    void run(const QString& url, const std::function<bool(const QByteArray&)>& take, qint64 maxBytes);
+    /// `take` gives "" when it took the chunk, otherwise why it could not.
+    void run(const QString& url, const std::function<QString(const QByteArray&)>& take, qint64 maxBytes);
 
     QNetworkAccessManager* m_manager;
     QNetworkReply* m_reply = nullptr;

@@ -173,7 +173,7 @@ void save(const QString& path, const QByteArray& bytes) {
     // A new file, synced to disk and then renamed over the old one: a failed write or a power cut leaves
     // the old file or the new one, never half a file.
     ReplacingFile f(path, ReplacingFile::Durability::Synced);
-    if (!f.open() || f.file().write(bytes) != bytes.size() || !f.commit())
+    if (!f.open() || !WriteFully(f.file(), bytes.constData(), bytes.size()) || !f.commit())
         unableToWrite(path);
 }
 
@@ -228,6 +228,10 @@ void ProfileFile::WriteString(const QString& section, const QString& key, const 
     // A line break would split the section name into lines of its own and corrupt the file.
     if (!storable(section) || section.contains(QLatin1Char(']')))
         unableToWrite(m_path);
+    // Held from the read to the rename: another writer in between would put back what it read before.
+    const WriteLock lock(m_path);
+    if (!lock.locked())
+        unableToWrite(m_path);
     const Parsed p = loadForWrite(m_path);
 
     const bool plain = plainKey(key) && plainValue(value);
@@ -267,6 +271,9 @@ void ProfileFile::WriteInteger(const QString& section, const QString& key, int v
 
 void ProfileFile::CreateSection(const QString& section) {
     if (!storable(section) || section.contains(QLatin1Char(']')))
+        unableToWrite(m_path);
+    const WriteLock lock(m_path);
+    if (!lock.locked())
         unableToWrite(m_path);
     const Parsed p = loadForWrite(m_path);
     if (findSection(p, section) >= 0)

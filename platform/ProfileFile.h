@@ -7,7 +7,8 @@
 /// file, so nothing is kept between calls. Section and key names match without regard to letter case.
 /// A write changes only its own line (or appends the key at the end of its section, or the section at the
 /// end of the file); every other byte of the file stays as it was. The file is replaced atomically and synced
-/// to disk; a failed write leaves it as it was.
+/// to disk; a failed write leaves it as it was. Writers of several processes take turns (WriteLock), so
+/// none loses another's change; readers always see one whole file.
 class ProfileFile {
 public:
     explicit ProfileFile(QString path) : m_path(std::move(path)) {}

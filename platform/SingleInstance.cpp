@@ -1,8 +1,8 @@
 #include "platform/SingleInstance.h"
 
-#include <QDir>
+#include "platform/SystemFolders.h"
+
 #include <QFile>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -10,12 +10,11 @@
 #include <unistd.h>
 
 NamedMutex::NamedMutex(const QString& name) {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString folder = RuntimeFolder();
     if (folder.isEmpty())
-        folder = QDir::tempPath();
-    QDir().mkpath(folder);
+        return; // nowhere private to keep the lock: run as the first copy
     const QString path = folder + QStringLiteral("/velmora-") + name + QStringLiteral(".lock");
-    m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (m_fd < 0)
         return; // could not make the lock: run as the first copy
     if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {

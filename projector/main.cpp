@@ -4,6 +4,7 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    UseSafeTempAndRuntimeFolders();
     QApplication app(argc, argv);
     return RunProjector(OwnProgramFile(), OwnProgramName());
 }

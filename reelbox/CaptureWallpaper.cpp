@@ -135,10 +135,11 @@ void SavePictureFile(const QImage& picture, const QString& path) {
     buffer.open(QIODevice::WriteOnly);
     const bool encoded = picture.save(&buffer, "BMP");
     ReplacingFile out(path);
-    if (!encoded || !out.open() || out.file().write(bytes) != bytes.size() || !out.commit()) {
-        const QString reason = out.file().errorString();
+    if (!encoded || !out.open() || !WriteFully(out.file(), bytes.constData(), bytes.size()) ||
+        !out.commit()) {
+        const QString reason = out.errorString();
         throw AppError(QStringLiteral("Cannot create file \"%1\".").arg(QFileInfo(path).absoluteFilePath()) +
-                       (out.file().error() != QFileDevice::NoError ? QLatin1Char(' ') + reason : QString()));
+                       (reason.isEmpty() ? QString() : QLatin1Char(' ') + reason));
     }
 }
 

@@ -133,7 +133,7 @@ void TForm1::FormShow() {
 
     const QString moviePath = m_arguments.join(QString());
     TreeDirectory->SetPath(FolderOf(moviePath));
-    flash->SetMovie(moviePath);
+    SetPlayerMovie(moviePath);
     const QString name = firstMatchingName(moviePath);
     for (int i = 0; i < lvw->Count(); ++i) {
         ListItem row = lvw->Item(i);
@@ -225,6 +225,11 @@ void TForm1::ShowLoadedMovie(const QString& name) {
     LblFilename->setText(name);
     LblProgress->setText(ProgressText());
     ResetPlayerControls();
+}
+
+void TForm1::SetPlayerMovie(const QString& movie, bool temporaryCopy) {
+    flash->SetMovie(movie);
+    m_playerCopy.Hold(temporaryCopy ? movie : QString());
 }
 
 void TForm1::setVisible(bool visible) {

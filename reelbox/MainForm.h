@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SystemFolders.h"
 #include "reelbox/FormGlobal.h"
 
 #include <QMainWindow>
@@ -215,6 +216,9 @@ public:
     void ShowDialogPaused(const std::function<QDialog*(QWidget* owner)>& create);
     /// After a movie has been handed to the player: the control bar starts over for it, labelled `name`.
     void ShowLoadedMovie(const QString& name);
+    /// Hands `movie` to the player. A temporary copy (a projector's movie) is removed as soon as the player
+    /// moves to another movie, or with the window.
+    void SetPlayerMovie(const QString& movie, bool temporaryCopy = false);
 
     // Player controls.
     /// Gives the image button the state `tag` and the picture of that state.
@@ -382,6 +386,7 @@ private:
     void restoreButton(TImage* button);
 
     QStringList m_arguments;
+    TemporaryCopy m_playerCopy;
     QObject* m_appMessageFilter;
     bool m_shown = false;
     bool m_resizePending = false;

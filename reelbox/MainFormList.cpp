@@ -63,7 +63,7 @@ void TForm1::TreeDirectoryChange() {
 void TForm1::ResetToNoMovie() {
     Thumbnails->Cancel();
     lvw->Clear();
-    flash->SetMovie(NoMovie);
+    SetPlayerMovie(NoMovie);
     TimerProgress->stop();
     LblFilename->clear();
     LblProgress->clear();
@@ -132,7 +132,7 @@ void TForm1::lvwClick() {
         return;
     }
     if (!pick.movie.isEmpty())
-        flash->SetMovie(pick.movie);
+        SetPlayerMovie(pick.movie, IsProjectorCaption(row.Caption()));
     ShowLoadedMovie(row.Caption());
 }
 

@@ -158,7 +158,7 @@ void TForm1::ShowDownloadFolder(const QString& folder, const QString& movie) {
     lvw->ClearSelection();
     row.SetSelected(true);
     row.MakeVisible();
-    flash->SetMovie(folder + u'/' + row.Caption());
+    SetPlayerMovie(folder + u'/' + row.Caption());
     ShowLoadedMovie(row.Caption());
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/SingleInstance.h"
+#include "platform/SystemFolders.h"
 #include "platform/UiSeam.h"
 #include "reelbox/MainForm.h"
 #include "reelbox/ReelboxSettings.h"
@@ -11,6 +12,7 @@
 #include <memory>
 
 int RunReelbox(int argc, char** argv) {
+    UseSafeTempAndRuntimeFolders();
     std::unique_ptr<QApplication> app;
     if (!QCoreApplication::instance())
         app = std::make_unique<QApplication>(argc, argv);
@@ -22,6 +24,8 @@ int RunReelbox(int argc, char** argv) {
                         MsgStyle::Information);
         return 0;
     }
+    // Movie copies that a killed run of any of our programs left behind.
+    RemoveLeftoverTempFiles(TempFolder());
 
     QStringList arguments;
     for (int i = 1; i < argc; ++i)

@@ -70,30 +70,75 @@ QString ResolveSwfLink(const QString& pageUrl, const QString& link) {
     return base + u'/' + rest;
 }
 
-QByteArrayList FindSwfLinks(const QByteArray& text, const QString& pageUrl) {
-    // Resolving looks only at ASCII, and Latin-1 gives every byte a character of its own, so the link's
-    // bytes come back unchanged whatever the page's encoding.
-    const QString base = QString::fromLatin1(pageUrl.toUtf8());
-    QByteArrayList links;
-    qsizetype start = 0; // the scan never looks before the text that follows the previous ".swf"
-    for (;;) {
-        const qsizetype p = text.indexOf(".swf", start);
-        if (p < 0)
-            break;
-        qsizetype d = p - 1;
-        while (d >= start && text[d] != '"' && text[d] != '\'' && text[d] != '=')
-            --d;
-        if (d >= start) {
-            const QByteArrayView stretch(text.constData() + d, p - d);
-            if (stretch.contains('<') || stretch.contains('>'))
-                break;
-            const QString raw = QString::fromLatin1(text.constData() + d + 1, p + 4 - (d + 1));
-            links.append(ResolveSwfLink(base, raw).toLatin1());
-        }
-        // An occurrence with no delimiter before it gives no link; the scan goes on behind it.
-        start = p + 4;
+namespace {
+
+enum class Step { Link, NoLink, End };
+
+// One occurrence of ".swf" from `*start` on: its link, an occurrence with no delimiter before it (the scan
+// goes on behind it), or the end of the scan (no further occurrence, or a tag between the delimiter and
+// ".swf"). The scan never looks before the text that follows the previous ".swf".
+Step NextSwfLink(const QByteArray& text, const QString& base, qsizetype* start, QByteArray* link) {
+    const qsizetype p = text.indexOf(".swf", *start);
+    if (p < 0)
+        return Step::End;
+    qsizetype d = p - 1;
+    while (d >= *start && text[d] != '"' && text[d] != '\'' && text[d] != '=')
+        --d;
+    Step step = Step::NoLink;
+    if (d >= *start) {
+        const QByteArrayView stretch(text.constData() + d, p - d);
+        if (stretch.contains('<') || stretch.contains('>'))
+            return Step::End;
+        const QString raw = QString::fromLatin1(text.constData() + d + 1, p + 4 - (d + 1));
+        *link = ResolveSwfLink(base, raw).toLatin1();
+        step = Step::Link;
     }
+    *start = p + 4;
+    return step;
+}
+
+// Resolving looks only at ASCII, and Latin-1 gives every byte a character of its own, so the link's bytes
+// come back unchanged whatever the page's encoding.
+QString LatinBase(const QString& pageUrl) {
+    return QString::fromLatin1(pageUrl.toUtf8());
+}
+
+} // namespace
+
+QByteArrayList FindSwfLinks(const QByteArray& text, const QString& pageUrl) {
+    const QString base = LatinBase(pageUrl);
+    QByteArrayList links;
+    qsizetype start = 0;
+    QByteArray link;
+    for (Step step; (step = NextSwfLink(text, base, &start, &link)) != Step::End;)
+        if (step == Step::Link)
+            links.append(link);
     return links;
+}
+
+SwfLinkScanner::SwfLinkScanner(const QByteArray& text, const QString& pageUrl, qsizetype maxKept)
+    : m_text(text), m_base(LatinBase(pageUrl)), m_maxKept(maxKept) {}
+
+bool SwfLinkScanner::ScanSome(qsizetype occurrences) {
+    QByteArray link;
+    for (qsizetype i = 0; i < occurrences && !m_done; ++i) {
+        const Step step = NextSwfLink(m_text, m_base, &m_start, &link);
+        if (step == Step::End)
+            m_done = true;
+        else if (step == Step::NoLink || m_kept.contains(link))
+            continue;
+        else if (m_links.size() < m_maxKept) {
+            m_kept.insert(link);
+            m_links.append(link);
+        } else {
+            const size_t hash = qHash(link);
+            QSet<size_t>& set = m_beyond[hash >> (8 * sizeof(size_t) - 8)];
+            const qsizetype before = set.size();
+            set.insert(hash);
+            m_leftOut += set.size() - before;
+        }
+    }
+    return m_done;
 }
 
 QString LinkText(const QByteArray& link) {

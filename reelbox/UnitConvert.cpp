@@ -48,8 +48,12 @@ QString ConvertFile(const QString& source, const ConvertOptions& options) {
         if (choice == OverwriteChoice::Rename)
             output = FreeNumberedName(folder, name.chopped(extension.size()), extension);
     }
-    const bool written = toExe ? MakeProjector(source, output) : ExtractSwfFromProjector(source, output);
-    return written ? ConvertResult::Done : ConvertResult::Failed;
+    QString reason;
+    const bool written =
+        toExe ? MakeProjector(source, output, &reason) : ExtractSwfFromProjector(source, output, &reason);
+    if (written)
+        return ConvertResult::Done;
+    return reason.isEmpty() ? ConvertResult::Failed : ConvertResult::Failed + QStringLiteral(": ") + reason;
 }
 
 TFrmConvert::TFrmConvert(QWidget* owner)

@@ -36,7 +36,8 @@ struct ConvertOptions {
 };
 
 /// Converts one source: a ".swf" (any case) into a projector, anything else out of a projector, writing
-/// beside the source or into the options' folder. Returns the row's result text. Raises AppError when the
+/// beside the source or into the options' folder. Returns the row's result text; a failed output carries
+/// the system's reason after "Failed: " where there is one. Raises AppError when the
 /// source cannot be opened for its test.
 QString ConvertFile(const QString& source, const ConvertOptions& options);
 

@@ -24,7 +24,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cerrno>
 
 TFrmCopyMove* FrmCopyMove = nullptr;
 
@@ -48,15 +47,6 @@ bool failWith(QString* reason, const QString& text) {
     return false;
 }
 
-// Why a target that ReplacingFile refuses before it writes cannot be replaced.
-QString refusedTargetReason(const QString& target) {
-    const QFileInfo info(target);
-    if (info.isDir())
-        return QStringLiteral("Is a directory");
-    if (info.exists() && !info.isFile())
-        return QStringLiteral("Not a regular file");
-    return qt_error_string(EACCES);
-}
 } // namespace
 
 bool CopyMovieFile(const QString& source, const QString& target, QString* reason) {
@@ -66,12 +56,9 @@ bool CopyMovieFile(const QString& source, const QString& target, QString* reason
     QString why;
     if (!OpenRegularFile(in, source, QIODevice::ReadOnly, &why))
         return failWith(reason, why);
-    if (!MayReplaceFile(target))
-        return failWith(reason, refusedTargetReason(target));
     ReplacingFile out(target);
-    errno = 0;
     if (!out.open())
-        return failWith(reason, errno ? qt_error_string(errno) : refusedTargetReason(target));
+        return failWith(reason, out.errorString());
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (;;) {
         const qint64 got = in.read(buffer.data(), buffer.size());
@@ -79,16 +66,11 @@ bool CopyMovieFile(const QString& source, const QString& target, QString* reason
             return failWith(reason, in.errorString());
         if (got == 0)
             break;
-        if (out.file().write(buffer.constData(), got) != got)
-            return failWith(reason, out.file().errorString());
+        if (!WriteFully(out.file(), buffer.constData(), got))
+            return failWith(reason, out.errorString());
     }
-    errno = 0;
-    if (!out.commit()) {
-        const QFileDevice::FileError error = out.file().error();
-        return failWith(reason, error != QFileDevice::NoError ? out.file().errorString()
-                                : errno                       ? qt_error_string(errno)
-                                                              : QStringLiteral("Unknown error"));
-    }
+    if (!out.commit())
+        return failWith(reason, out.errorString());
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "reelbox/flash.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -55,7 +56,7 @@ QString DownloadedFileName(const QString& caption) {
 bool DownloadMovie(HttpClient& http, const QString& url, const QString& path, QString* failure) {
     ReplacingFile file(path);
     if (!file.open())
-        throw AppError(QStringLiteral("Cannot create file \"%1\".").arg(path));
+        throw AppError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
     // A part of a movie would be listed and played as if it were one: only a whole one is put in place.
     try {
         http.Get(url, file.file());
@@ -67,7 +68,7 @@ bool DownloadMovie(HttpClient& http, const QString& url, const QString& path, QS
         return false;
     }
     if (!file.commit())
-        throw AppError(QStringLiteral("Cannot write file \"%1\".").arg(path));
+        throw AppError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.errorString()));
     return true;
 }
 
@@ -200,14 +201,19 @@ void TFrmDownload::FormCreate() {
     LastDownloadedMovie.clear();
 }
 
-void TFrmDownload::ScanSwfLinks(const QByteArray& text) {
-    for (const QByteArray& link : FindSwfLinks(text, PageUrl)) {
-        if (SwfLinkCount < SwfLinks.size())
-            SwfLinks[SwfLinkCount] = link;
-        else
-            SwfLinks.append(link);
-        ++SwfLinkCount;
+qint64 TFrmDownload::ScanSwfLinks(const QByteArray& text) {
+    SwfLinkScanner scanner(text, PageUrl, MaxListedLinks);
+    bool closed = false;
+    {
+        // Clicks and keys wait while the scan runs; a close asked for meanwhile ends it with nothing listed.
+        Transfer transfer(*this);
+        constexpr qsizetype kSlice = 4096;
+        while (!scanner.ScanSome(kSlice) && !(closed = m_closeRequested))
+            QCoreApplication::processEvents();
     }
+    SwfLinks = closed ? QByteArrayList() : scanner.Links();
+    SwfLinkCount = int(SwfLinks.size());
+    return scanner.LeftOut();
 }
 
 void TFrmDownload::BtnGoClick() {
@@ -236,15 +242,22 @@ void TFrmDownload::BtnGoClick() {
             return;
         }
     }
-    ScanSwfLinks(page);
+    const qint64 leftOut = ScanSwfLinks(page);
+    page.clear();
     if (SwfLinkCount == 0)
         return;
     BtnDownload->setEnabled(true);
-    SwfLinks = WithoutRepeatedLinks(SwfLinks.mid(0, SwfLinkCount));
-    SwfLinkCount = int(SwfLinks.size());
     Lvw->Clear();
     for (const QByteArray& link : std::as_const(SwfLinks))
         Lvw->Add(UrlFileName(LinkText(link))).SetSubItems({LinkAddress(link)});
+    if (leftOut > 0)
+        ui().MessageBox(
+            this,
+            QStringLiteral("The page links to %1 more flash movies than the list can show; the list "
+                           "shows the first %2.")
+                .arg(leftOut)
+                .arg(MaxListedLinks),
+            QStringLiteral("Flash download"), MsgStyle::Information);
 }
 
 void TFrmDownload::EdtURLKeyDown(int key) {

@@ -22,6 +22,9 @@ extern int SwfLinkCount;
 
 /// The largest web page the dialog reads into memory.
 constexpr qint64 MaxPageBytes = qint64(64) << 20;
+/// The most links the list shows: a page may link to millions of movies, which no one checks row by row
+/// and which would fill memory; how many more there are is told instead.
+constexpr qsizetype MaxListedLinks = 10000;
 
 /// Fetches `url` into the file at `path`, which appears, or replaces a file of that name, only when the
 /// whole movie has arrived: a failed fetch leaves the folder as it was. False when the fetch failed, with
@@ -62,8 +65,9 @@ public:
     void IdHTTP1Work(qint64 done);
     void IdHTTP1WorkEnd();
 
-    /// Appends the links of a page's text to SwfLinks.
-    void ScanSwfLinks(const QByteArray& text);
+    /// Puts the distinct links of a page's text into SwfLinks, at most MaxListedLinks of them, letting the
+    /// window answer meanwhile; returns how many distinct links were left out.
+    qint64 ScanSwfLinks(const QByteArray& text);
     /// True while a page or a movie is being fetched.
     bool Transferring() const { return m_transferring; }
 

@@ -90,7 +90,7 @@ void TFrmOpenFile::BtnOKClick() {
         return;
     }
     if (const std::optional<QString> movie = MovieForLocation(location))
-        Form1->flash->SetMovie(*movie);
+        Form1->SetPlayerMovie(*movie, *movie != location);
     Form1->LblFilename->setText(location);
     close();
 }

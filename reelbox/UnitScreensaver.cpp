@@ -55,33 +55,45 @@ QString SaverJobProblem(const SaverJob& job) {
 
 namespace {
 
-// Builds a screensaver file beside `path` and puts it in place only when it is whole, so that a failed or
-// killed making leaves a file already there as it was.
-bool BuildSaver(const QString& movie, const QString& path) {
-    ReplacingFile out(path);
-    return out.open() &&
-           WriteExeResource(QStringLiteral("exefile"), QStringLiteral("screensaver"), out.file()) &&
-           AppendMovieToSaver(movie, out.file()) && out.commit();
+// The screensaver program and the movie into a new file that replaces nothing yet.
+bool WriteSaver(const QString& movie, QFileDevice& out) {
+    return WriteExeResource(QStringLiteral("exefile"), QStringLiteral("screensaver"), out) &&
+           AppendMovieToSaver(movie, out);
 }
 
-bool BuildInstaller(const QString& scr, const QString& path, const QString& flags) {
-    ReplacingFile out(path);
-    return out.open() &&
-           WriteExeResource(QStringLiteral("exefile"), QStringLiteral("installer"), out.file()) &&
-           AppendSaverToInstaller(scr, out.file(), FileNameOf(scr), flags) && out.commit();
+// False, with the file named and the system's reason in `failure` where the file itself failed.
+bool Failed(const QString& path, const ReplacingFile& out, QString* failure) {
+    if (failure && !out.errorString().isEmpty())
+        *failure = QStringLiteral("Cannot create file \"%1\". %2").arg(path, out.errorString());
+    return false;
 }
 
 } // namespace
 
-bool MakeSaver(const SaverJob& job) {
+bool MakeSaver(const SaverJob& job, QString* failure) {
+    // Each file is built whole beside its place and only then renamed over it, so a failed or killed making
+    // leaves a file already there as it was.
     if (!job.installer) {
-        if (!BuildSaver(job.movie, job.output))
-            return false;
+        ReplacingFile out(job.output);
+        if (!out.open() || !WriteSaver(job.movie, out.file()) || !out.commit())
+            return Failed(job.output, out, failure);
         WriteSaverFlags(FileNameOf(job.output), job.flags);
         return true;
     }
     const QString intermediate = IntermediateSaverPath(job.output);
-    return BuildSaver(job.movie, intermediate) && BuildInstaller(intermediate, job.output, job.flags);
+    ReplacingFile scr(intermediate);
+    // The installer packs what was written, read back through the new file's own descriptor: the file's
+    // place in the shared temporary folder is never read again.
+    QFile written;
+    if (!scr.open() || !WriteSaver(job.movie, scr.file()) || !ReopenForReading(scr.file(), written) ||
+        !scr.commit())
+        return Failed(intermediate, scr, failure);
+    ReplacingFile out(job.output);
+    if (!out.open() ||
+        !WriteExeResource(QStringLiteral("exefile"), QStringLiteral("installer"), out.file()) ||
+        !AppendSaverToInstaller(written, out.file(), FileNameOf(intermediate), job.flags) || !out.commit())
+        return Failed(job.output, out, failure);
+    return true;
 }
 
 TFrmScreensaver::TFrmScreensaver(QWidget* owner)
@@ -208,8 +220,12 @@ void TFrmScreensaver::BtnOKClick() {
     if (!ConfirmOverwrite(this, job.output))
         return;
     job.flags = FlagsFromBoxes();
-    if (!MakeSaver(job))
+    QString failure;
+    if (!MakeSaver(job, &failure)) {
+        if (!failure.isEmpty())
+            ui().MessageBox(this, failure, QStringLiteral("Error"), MsgStyle::Exclamation);
         return;
+    }
     ui().MessageBox(this, QStringLiteral("Screensaver is made successfully!"),
                     QStringLiteral("Congratulations"), MsgStyle::Information);
     accept();

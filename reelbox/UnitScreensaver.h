@@ -31,9 +31,12 @@ QString SaverJobProblem(const SaverJob& job);
 /// Writes the job's file, stopping at the first step that fails; for a screensaver file the flags are then
 /// stored under its file name. Each file (an installer's intermediate screensaver file, then the output) is
 /// built whole beside its place and only then renamed over it: a failed or killed making leaves a file
-/// already there byte for byte. True when every step succeeded. Raises AppError when the
+/// already there byte for byte. A link or file that another user planted at the intermediate's place in
+/// the shared temporary folder is neither followed nor replaced, and the installer carries the bytes
+/// written, read back from the new file itself. True when every step succeeded; otherwise, where a file
+/// could not be made or written, `failure` names it with the system's reason. Raises AppError when the
 /// flags cannot be stored.
-bool MakeSaver(const SaverJob& job);
+bool MakeSaver(const SaverJob& job, QString* failure = nullptr);
 
 /// The screensaver maker: a movie, the seven settings and the kind of output.
 class TFrmScreensaver : public QDialog {

@@ -62,7 +62,7 @@ bool IsProjectorFile(const QString& path) {
     return ReadProbe(path, MinProjectorSize, ProjectorTailSize, marker, 4) && HasProjectorMarker(marker);
 }
 
-bool ExtractSwfFromProjector(const QString& projectorPath, const QString& moviePath) {
+bool ExtractSwfFromProjector(const QString& projectorPath, const QString& moviePath, QString* reason) {
     try {
         QFile projector;
         // A shared lock: other readers may go on, our own writers are held off while we read. A projector
@@ -75,15 +75,17 @@ bool ExtractSwfFromProjector(const QString& projectorPath, const QString& movieP
             return false;
         // Streamed into a file beside the output and renamed over it: a failed read never touches the output.
         ReplacingFile out(moviePath);
-        if (!out.open() || !CopyRange(projector, offset, length, out.file()))
-            return false;
-        return out.commit();
+        if (out.open() && CopyRange(projector, offset, length, out.file()) && out.commit())
+            return true;
+        if (reason)
+            *reason = out.errorString();
+        return false;
     } catch (...) {
         return false;
     }
 }
 
-bool MakeProjector(const QString& moviePath, const QString& projectorPath) {
+bool MakeProjector(const QString& moviePath, const QString& projectorPath, QString* reason) {
     try {
         QFile movie;
         // The movie is held for the whole write, and a projector made over it would replace it.
@@ -95,11 +97,14 @@ bool MakeProjector(const QString& moviePath, const QString& projectorPath) {
             return false;
         const QByteArray tail = ProjectorTail(length);
         ReplacingFile out(projectorPath);
-        if (!out.open() ||
-            !WriteExeResource(QStringLiteral("exefile"), QStringLiteral("flashplayer"), out.file()) ||
-            !CopyRange(movie, 0, length, out.file()) || out.file().write(tail) != tail.size())
-            return false;
-        return out.commit();
+        if (out.open() &&
+            WriteExeResource(QStringLiteral("exefile"), QStringLiteral("flashplayer"), out.file()) &&
+            CopyRange(movie, 0, length, out.file()) &&
+            WriteFully(out.file(), tail.constData(), tail.size()) && out.commit())
+            return true;
+        if (reason)
+            *reason = out.errorString();
+        return false;
     } catch (...) {
         return false;
     }

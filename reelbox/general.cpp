@@ -84,25 +84,30 @@ namespace {
 
 using TailFor = std::function<QByteArray(qint64)>;
 
-// Appends `part` (held under an exclusive lock) and its tail to the open `target`. A failure part-way cuts
-// the file back to its former length.
-bool AppendWithTail(const QString& partPath, QFileDevice& target, const TailFor& tailFor) {
-    QFile part;
-    if (!OpenRegularFile(part, partPath, QIODevice::ReadOnly) || !LockFile(part, true) ||
-        IsSameFile(target, partPath))
-        return false;
+// Appends the open `part` and its tail to the open `target`. A failure part-way cuts the file back to its
+// former length.
+bool AppendWithTail(QFileDevice& part, QFileDevice& target, const TailFor& tailFor) {
     const qint64 partSize = part.size();
     if (partSize > MaxAppendedPart) // the readers take the length field as signed
         return false;
     const qint64 formerSize = target.size();
     const QByteArray tail = tailFor(partSize);
     if (target.seek(formerSize) && CopyRange(part, 0, partSize, target) &&
-        target.write(tail) == tail.size()) {
+        WriteFully(target, tail.constData(), tail.size())) {
         AddExecutePermissions(target);
         return true;
     }
     target.resize(formerSize);
     return false;
+}
+
+// As above with `part` (held under an exclusive lock) named by its path.
+bool AppendWithTail(const QString& partPath, QFileDevice& target, const TailFor& tailFor) {
+    QFile part;
+    if (!OpenRegularFile(part, partPath, QIODevice::ReadOnly) || !LockFile(part, true) ||
+        IsSameFile(target, partPath))
+        return false;
+    return AppendWithTail(part, target, tailFor);
 }
 
 // As above onto the existing program file `targetPath`, held under an exclusive lock.
@@ -133,9 +138,8 @@ template <class Target> bool AppendMovie(const QString& moviePath, Target& scr) 
     }
 }
 
-template <class Target>
-bool AppendSaver(const QString& scrPath, Target& installer, const QString& scrFileName,
-                 const QString& flags) {
+template <class Part, class Target>
+bool AppendSaver(Part& scrPath, Target& installer, const QString& scrFileName, const QString& flags) {
     try {
         const TailFor tail = InstallerTailFor(scrFileName, flags);
         return tail && AppendWithTail(scrPath, installer, tail);
@@ -162,4 +166,9 @@ bool AppendSaverToInstaller(const QString& scrPath, const QString& installerPath
 bool AppendSaverToInstaller(const QString& scrPath, QFileDevice& installer, const QString& scrFileName,
                             const QString& flags) {
     return AppendSaver(scrPath, installer, scrFileName, flags);
+}
+
+bool AppendSaverToInstaller(QFileDevice& scr, QFileDevice& installer, const QString& scrFileName,
+                            const QString& flags) {
+    return AppendSaver(scr, installer, scrFileName, flags);
 }

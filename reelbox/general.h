@@ -41,3 +41,6 @@ bool WriteExeResource(const QString& type, const QString& name, QFileDevice& out
 bool AppendMovieToSaver(const QString& moviePath, QFileDevice& scr);
 bool AppendSaverToInstaller(const QString& scrPath, QFileDevice& installer, const QString& scrFileName,
                             const QString& flags);
+/// As above from a .scr already open for reading (read from its start).
+bool AppendSaverToInstaller(QFileDevice& scr, QFileDevice& installer, const QString& scrFileName,
+                            const QString& flags);

@@ -31,10 +31,13 @@ SaverMode ModeFromArguments(const QStringList& arguments) {
 }
 
 int RunScreensaver(int argc, char** argv) {
+    UseSafeTempAndRuntimeFolders();
     // Held until the process ends; one name for every screensaver file, so only one of them runs at a time.
     const NamedMutex mutex(QStringLiteral("SingleScreensaver"));
     if (mutex.AlreadyExists())
         return 0;
+    // Movie copies that a killed run of any of our programs left behind.
+    RemoveLeftoverTempFiles(TempFolder());
 
     // Hosts and session managers end a screensaver with a signal: it ends as a close does.
     TerminationSignals stopSignals;

@@ -48,6 +48,7 @@ void TFrmMain::FormCreate(const QString& programPath, const QString& programName
     qApp->installEventFilter(m_appMessageFilter);
     StartCursorPos = QCursor::pos();
     MovieFile = GetTempFileName(TempFolder(), QStringLiteral("scr"));
+    m_movieCopy.Hold(MovieFile);
     SaverFlags = ReadSaverFlags(programName);
     if (SaverFlagOn(SaverFlags, SaverFlag::HideCursor)) {
         setCursor(Qt::BlankCursor);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SystemFolders.h"
+
 #include <QPoint>
 #include <QString>
 #include <QWidget>
@@ -24,7 +26,7 @@ public:
     QString SaverFlags;
     /// Where the mouse cursor was when the screensaver started, in screen coordinates.
     QPoint StartCursorPos;
-    /// The temporary file that the movie was copied into.
+    /// The temporary file that the movie was copied into; removed with the window.
     QString MovieFile;
 
     /// The application's message filter: asks the form to close on the events the settings choose. Returns
@@ -40,6 +42,7 @@ private:
     void FormClose();
     void TakeInput();
 
+    TemporaryCopy m_movieCopy;
     QObject* m_appMessageFilter;
     QTimer* m_grabTimer;
     bool m_closed = false;

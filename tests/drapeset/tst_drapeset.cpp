@@ -93,7 +93,8 @@ private slots:
         QVERIFY(AppendSaverToInstaller(scr, inst, "ocean.scr", "0100110"));
 
         ScriptedUi ui;
-        TFrmInstall form(inst);
+        auto owned = std::make_unique<TFrmInstall>(inst);
+        TFrmInstall& form = *owned;
         QCOMPARE(ui.calls.size(), 0);
         QCOMPARE(form.windowTitle(), QString("Screensaver installer for Velmora"));
         QVERIFY(!form.ChkDefaultScreensaver->isChecked());
@@ -115,9 +116,11 @@ private slots:
         QVERIFY(QFileInfo(installed).isExecutable());
         QCOMPARE(storedValue(QString::fromUtf16(SaverSettingsKey), "ocean.scr"), QString("0100110"));
         QCOMPARE(ReadSaverFlags(QFileInfo(installed).fileName()), QString("0100110"));
-        // The temporary files stay behind.
-        QVERIFY(QFile::exists(TempScreensaverFile));
-        QVERIFY(QFile::exists(TempMovieFile));
+        // The unpacked copies stay while the window is open and go with it.
+        const QStringList unpacked{TempScreensaverFile, TempMovieFile};
+        QVERIFY(QFile::exists(unpacked[0]) && QFile::exists(unpacked[1]));
+        owned.reset();
+        QVERIFY(!QFile::exists(unpacked[0]) && !QFile::exists(unpacked[1]));
     }
 
     void unpacksNameAndFlags_data() {
@@ -294,8 +297,12 @@ private slots:
         const QMap<QString, QByteArray> before = state();
 
         ScriptedUi ui;
-        TFrmInstall form(inst);
+        // Messages name the installer as the user started it, not the path it is read through.
+        const QString asStarted = work + "/Fun Saver.exe";
+        TFrmInstall form(inst, nullptr, asStarted);
         QCOMPARE(ui.count("ErrorBox"), 1);
+        QVERIFY2(ui.calls[0].text.contains("\"" + asStarted + "\""), qPrintable(ui.calls[0].text));
+        QVERIFY(!ui.calls[0].text.contains(inst));
         QCOMPARE(form.PreviewFlash->TotalFrames(), 0);
         form.ChkDefaultScreensaver->setChecked(true);
         form.BtnInstall->click();

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <memory>
@@ -35,6 +36,9 @@ private slots:
     void replacingFileRemovesLeftoversOfDeadWriters();
     void replacingFileWritesNamesUpToTheLimit_data();
     void replacingFileWritesNamesUpToTheLimit();
+    void replacingFileKeepsOffPlantedEntries_data();
+    void replacingFileKeepsOffPlantedEntries();
+    void replacingFileTakesNoPermissionsFromAnotherUser();
 
 private:
     QString path(const QString& name) const { return m_dir + "/" + name; }
@@ -126,27 +130,34 @@ void TestFileSystem::openRegularFile() {
 void TestFileSystem::mayReplaceFile_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("asOtherUser");
-    QTest::addColumn<bool>("may");
-    QTest::newRow("nothing there") << "missing" << false << true;
-    QTest::newRow("regular file") << "file" << false << true;
-    QTest::newRow("through a link") << "symlink" << false << true;
-    QTest::newRow("fifo") << "fifo" << false << false;
-    QTest::newRow("link to a fifo") << "fifolink" << false << false;
-    QTest::newRow("device") << "device" << false << false;
-    QTest::newRow("folder") << "folder" << false << false;
-    QTest::newRow("write-protected file") << "file" << true << false;
-    QTest::newRow("nothing there, as another user") << "missing" << true << true;
+    QTest::addColumn<QString>("reason"); // empty when a writer may replace it
+    QTest::newRow("nothing there") << "missing" << false << "";
+    QTest::newRow("regular file") << "file" << false << "";
+    QTest::newRow("through a link") << "symlink" << false << "";
+    QTest::newRow("fifo") << "fifo" << false << "Not a regular file";
+    QTest::newRow("link to a fifo") << "fifolink" << false << "Not a regular file";
+    QTest::newRow("device") << "device" << false << "Not a regular file";
+    QTest::newRow("folder") << "folder" << false << "Is a directory";
+    QTest::newRow("name too long") << QString(300, 'n') << false << "File name too long";
+    QTest::newRow("write-protected file") << "file" << true << "Permission denied";
+    QTest::newRow("nothing there, as another user") << "missing" << true << "";
 }
 
 void TestFileSystem::mayReplaceFile() {
     QFETCH(QString, name);
     QFETCH(bool, asOtherUser);
-    QFETCH(bool, may);
+    QFETCH(QString, reason);
     QVERIFY(letOtherUsersIn(m_env->root(), m_dir));
     if (asOtherUser) // root may write any file: the case runs as another user then
         QVERIFY(QFile::setPermissions(path("file"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    QCOMPARE(runInChild([&] { return MayReplaceFile(path(name)) ? 1 : 0; }, {.asOtherUser = asOtherUser}),
-             int(may));
+    QCOMPARE(runInChild(
+                 [&] {
+                     QString why;
+                     const bool may = MayReplaceFile(path(name), &why);
+                     return may == reason.isEmpty() && (may || why == reason) ? 1 : 0;
+                 },
+                 {.asOtherUser = asOtherUser}),
+             1);
 }
 
 void TestFileSystem::replacingFileRemovesLeftoversOfDeadWriters() {
@@ -161,11 +172,17 @@ void TestFileSystem::replacingFileRemovesLeftoversOfDeadWriters() {
              -1);
     const QStringList before = QDir(m_dir).entryList({".file.*"}, QDir::Files | QDir::Hidden);
     QCOMPARE(before.size(), 1);
-    // Files that merely look alike, and the new file of a writer still at work (process 1 never ends).
-    const QStringList kept = {".file.1.abcdef", ".file.notapid.abcdef", ".file.123456789012.abcdef",
-                              ".file.7.short"};
+    // A user's own files that merely look alike (a backup named after the file with a year), files of the
+    // form that writers before the marker used, and the new file of a writer still at work (process 1
+    // never ends).
+    const QStringList kept = {".file.2024.backup",         ".file.1.abcdef", ".file.notapid.abcdef",
+                              ".file.123456789012.abcdef", ".file.7.short",  ".file.1.velmora~part~abcdef"};
     for (const QString& name : kept)
         QVERIFY(writeAll(path(name), "keep"));
+    // A dead writer's file of another user is not ours to remove, in a shared folder least of all.
+    const QString othersLeftover = path(".file.2147483646.velmora~part~abcdef");
+    QVERIFY(writeAll(othersLeftover, "another user's"));
+    const bool otherUser = ::chown(QFile::encodeName(othersLeftover).constData(), 65534, 65534) == 0;
 
     ReplacingFile out(path("file"));
     QVERIFY(out.open());
@@ -176,6 +193,8 @@ void TestFileSystem::replacingFileRemovesLeftoversOfDeadWriters() {
     QStringList left = QDir(m_dir).entryList({".file.*"}, QDir::Files | QDir::Hidden);
     left.sort();
     QStringList expected = kept;
+    if (otherUser)
+        expected << QFileInfo(othersLeftover).fileName();
     expected.sort();
     QCOMPARE(left, expected);
 }
@@ -211,26 +230,87 @@ void TestFileSystem::replacingFileWritesNamesUpToTheLimit() {
     const QStringList all = {"*"};
     const auto files = [&] { return QDir(m_dir).entryList(all, QDir::Files | QDir::Hidden).size(); };
     const qsizetype before = files();
-    // A leftover of a dead writer that put the whole name before its process id, where that fit.
-    const pid_t dead = ::fork();
-    if (dead == 0)
-        ::_exit(0);
-    QVERIFY(dead > 0);
-    ::waitpid(dead, nullptr, 0);
-    const QString oldForm = "." + name + "." + QString::number(dead) + ".abcdef";
-    const bool oldFormFits = oldForm.toUtf8().size() <= 255;
-    if (oldFormFits)
-        QVERIFY(writeAll(path(oldForm), "old form"));
-
     ReplacingFile out(path(name));
     QVERIFY(out.open());
     QCOMPARE(out.file().write("whole"), 5);
     QVERIFY(out.commit());
     QCOMPARE(readAll(path(name)), QByteArray("whole"));
     QCOMPARE(readAll(path(sibling)), QByteArray("other"));
-    // The dead writers' files of this name are gone; the one of the other name stays.
+    // The dead writer's file of this name is gone; the one of the other name stays.
     QCOMPARE(files(), before - 1);
-    QVERIFY(!QFile::exists(path(oldForm)));
+}
+
+void TestFileSystem::replacingFileKeepsOffPlantedEntries_data() {
+    QTest::addColumn<QString>("entry"); // what stands at the target's place in a folder open to all
+    QTest::addColumn<bool>("othersOwn");
+    QTest::newRow("another user's link to the user's file") << "link" << true;
+    QTest::newRow("another user's dangling link") << "dangling" << true;
+    QTest::newRow("another user's world-writable file") << "file" << true;
+    QTest::newRow("the user's own link is written through") << "link" << false;
+}
+
+// The kernel refuses to follow another user's link in a sticky world-writable folder, and to open another
+// user's file there for writing; a writer that renames rather than opens must apply the same rules itself.
+void TestFileSystem::replacingFileKeepsOffPlantedEntries() {
+    QFETCH(QString, entry);
+    QFETCH(bool, othersOwn);
+    const QString shared = m_env->newFolder("shared");
+    QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+    const QString notes = path("notes.txt");
+    QVERIFY(writeAll(notes, "the user's notes"));
+    const QString target = shared + "/Fun.scr";
+    if (entry == "link")
+        QVERIFY(QFile::link(notes, target));
+    else if (entry == "dangling")
+        QVERIFY(QFile::link(path("nothing"), target));
+    else
+        QVERIFY(writeAll(target, "planted") &&
+                QFile::setPermissions(target, QFileDevice::Permissions(0x6666)));
+    if (othersOwn && ::lchown(QFile::encodeName(target).constData(), 65534, 65534) != 0)
+        QSKIP("files cannot be given to another user here (needs root)");
+    QCOMPARE(IsPlantedByOtherUser(target), othersOwn);
+
+    ReplacingFile out(target);
+    if (!othersOwn) {
+        QVERIFY(out.open());
+        QVERIFY(out.file().write("new") == 3 && out.commit());
+        QCOMPARE(readAll(notes), QByteArray("new"));
+        return;
+    }
+    QVERIFY(!out.open());
+    QVERIFY(!out.commit());
+    QVERIFY(!out.errorString().isEmpty());
+    QCOMPARE(readAll(notes), QByteArray("the user's notes"));
+    QCOMPARE(QFileInfo(target).isSymLink(), entry != "file");
+    if (entry == "file")
+        QCOMPARE(readAll(target), QByteArray("planted"));
+    QVERIFY(!QFile::exists(path("nothing")));
+    QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
+             QStringList{"Fun.scr"});
+}
+
+void TestFileSystem::replacingFileTakesNoPermissionsFromAnotherUser() {
+    const mode_t oldMask = ::umask(022);
+    const auto modeOf = [](const QString& file) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    const auto replace = [](const QString& file) {
+        ReplacingFile out(file);
+        return out.open() && out.file().write("new") == 3 && out.commit();
+    };
+    QVERIFY(writeAll(path("own"), "own") && ::chmod(QFile::encodeName(path("own")).constData(), 0640) == 0);
+    QVERIFY(replace(path("own")));
+    QCOMPARE(modeOf(path("own")), 0640);
+    QVERIFY(writeAll(path("others"), "others") &&
+            ::chmod(QFile::encodeName(path("others")).constData(), 0666) == 0);
+    const bool given = ::chown(QFile::encodeName(path("others")).constData(), 65534, 65534) == 0;
+    const bool replaced = given && replace(path("others"));
+    ::umask(oldMask);
+    if (!given)
+        QSKIP("files cannot be given to another user here (needs root)");
+    QVERIFY(replaced);
+    QCOMPARE(modeOf(path("others")), 0644);
 }
 
 QTEST_GUILESS_MAIN(TestFileSystem)

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <sys/wait.h>
+
 class TestProfileFile : public QObject {
     Q_OBJECT
 private slots:
@@ -27,6 +29,7 @@ private slots:
     void unwritableFileKeptByteForByte();
     void fifoInPlaceOfTheFile();
     void nextWriteRemovesLeftoverOfKilledWriter();
+    void twoProcessesWritingKeepEveryValue();
 };
 
 void TestProfileFile::read_data() {
@@ -294,7 +297,7 @@ void TestProfileFile::unwritableFileKeptByteForByte() {
         {.fileSizeBytes = limit, .asOtherUser = writeProtected});
     QCOMPARE(code, 0);
     QCOMPARE(readAll(path), before);
-    QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"ZC.reg"});
+    QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), (QStringList{".ZC.reg.lock", "ZC.reg"}));
 }
 
 void TestProfileFile::fifoInPlaceOfTheFile() {
@@ -335,8 +338,47 @@ void TestProfileFile::nextWriteRemovesLeftoverOfKilledWriter() {
     QCOMPARE(ProfileFile(path).ReadInteger("Info", "left"), 1);
 
     ProfileFile(path).WriteInteger("Info", "top", 3);
-    QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"ZC.reg"});
+    // The writers' lock file stays: removing it would let two writers lock two different files.
+    QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), (QStringList{".ZC.reg.lock", "ZC.reg"}));
     QCOMPARE(readAll(path), QByteArray("[Info]\nleft=1\ntop=3\n"));
+}
+
+// Each write reads, changes and replaces the whole file: without taking turns, two processes storing 200
+// values each kept about a quarter of the other's.
+void TestProfileFile::twoProcessesWritingKeepEveryValue() {
+    TestEnvironment env;
+    const QString path = env.root() + "/HKEY_CURRENT_USER.reg";
+    const auto writer = [&](const QString& prefix) {
+        ProfileFile ini(path);
+        for (int i = 0; i < 200; ++i)
+            ini.WriteString("software\\tarn hollow\\ScreenSaver", prefix + QString::number(i) + ".scr",
+                            "0111110");
+        return 0;
+    };
+    std::fflush(nullptr);
+    const pid_t other = ::fork();
+    if (other == 0) {
+        int code = 98;
+        try {
+            code = writer("a");
+        } catch (...) {
+        }
+        ::_exit(code);
+    }
+    QVERIFY(other > 0);
+    const int mine = runInChild([&] { return writer("b"); }, {.seconds = 60});
+    int status = 0;
+    ::waitpid(other, &status, 0);
+    QCOMPARE(mine, 0);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const ProfileFile ini(path);
+    int kept = 0;
+    for (const QString prefix : {"a", "b"})
+        for (int i = 0; i < 200; ++i)
+            kept +=
+                ini.ValueExists("software\\tarn hollow\\ScreenSaver", prefix + QString::number(i) + ".scr");
+    QCOMPARE(kept, 400);
+    QCOMPARE(ini.Sections().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestProfileFile)

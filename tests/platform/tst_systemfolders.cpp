@@ -21,6 +21,10 @@ private slots:
     void osVersion();
     void namedMutexInProcess();
     void namedMutexAcrossProcesses();
+    void leftoverTempFilesOfDeadRunsGo();
+    void runtimeFolderNeverInRoot_data();
+    void runtimeFolderNeverInRoot();
+    void ownProgramPathAsStarted();
 };
 
 void TestSystemFolders::tempFiles() {
@@ -171,6 +175,108 @@ void TestSystemFolders::namedMutexAcrossProcesses() {
     QVERIFY(holder.waitForFinished(5000));
     QTRY_VERIFY_WITH_TIMEOUT(!NamedMutex("QZT_Velmora").AlreadyExists(), 5000);
     QVERIFY(QFileInfo::exists(lockFile));
+}
+
+void TestSystemFolders::leftoverTempFilesOfDeadRunsGo() {
+    TestEnvironment env;
+    const QString folder = TempFolder();
+    // A run that ended (or was killed) without removing its copy.
+    QString dead;
+    QCOMPARE(runInChild([&] {
+                 const QString made = GetTempFileName(folder, "swf");
+                 return made.contains(".velmora~") ? 0 : 1;
+             }),
+             0);
+    const QStringList deadOnes = QDir(folder).entryList({"swf*.tmp"}, QDir::Files);
+    QCOMPARE(deadOnes.size(), 1);
+    dead = folder + deadOnes.first();
+    const QString live = GetTempFileName(folder, "scr");
+    QVERIFY(!live.isEmpty());
+    const QString deadPid = deadOnes.first().section('~', 1).section('.', 0, 0);
+    // A user's own files that look alike, a copy of a run still going (process 1), a link named like a dead
+    // run's copy, and a dead run's copy of another user.
+    const QStringList kept = {"swf1A2B.tmp", "swf1A2B.velmora~1.tmp", "scrbeef.velmora~" + deadPid + ".tmp",
+                              "swf12345.velmora~" + deadPid + ".tmp",
+                              "swf1A2B.velmora~" + deadPid + ".tmp.bak"};
+    for (const QString& name : kept)
+        QVERIFY(writeAll(folder + name, "keep"));
+    const QString link = folder + "swfABC.velmora~" + deadPid + ".tmp";
+    QVERIFY(QFile::link(folder + "swf1A2B.tmp", link));
+    const QString others = folder + "scrDEF.velmora~" + deadPid + ".tmp";
+    QVERIFY(writeAll(others, "another user's"));
+    const bool otherUser = ::chown(QFile::encodeName(others).constData(), 65534, 65534) == 0;
+
+    RemoveLeftoverTempFiles(folder);
+    QVERIFY(!QFileInfo::exists(dead));
+    QVERIFY(QFileInfo::exists(live));
+    for (const QString& name : kept)
+        QVERIFY2(QFileInfo::exists(folder + name), qPrintable(name));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QFileInfo::exists(others), otherUser);
+}
+
+void TestSystemFolders::runtimeFolderNeverInRoot_data() {
+    QTest::addColumn<QString>("runtime"); // XDG_RUNTIME_DIR: "<unset>", or under the environment's root
+    QTest::addColumn<QString>("tmpdir");  // TMPDIR, the same way
+    QTest::addColumn<bool>("ownRuntime"); // whether XDG_RUNTIME_DIR is used
+    QTest::newRow("unset, with an unusable TMPDIR") << "<unset>"
+                                                    << "/no/such/folder" << false;
+    QTest::newRow("a folder anyone may enter") << "/open"
+                                               << "/tmp" << false;
+    QTest::newRow("a private folder") << "/runtime"
+                                      << "/tmp" << true;
+}
+
+// Qt's fallback for a missing runtime folder follows an unusable TMPDIR into "/" and makes a folder there.
+void TestSystemFolders::runtimeFolderNeverInRoot() {
+    QFETCH(QString, runtime);
+    QFETCH(QString, tmpdir);
+    QFETCH(bool, ownRuntime);
+    TestEnvironment env;
+    QVERIFY(QDir().mkpath(env.root() + "/open"));
+    QVERIFY(::chmod(QFile::encodeName(env.root() + "/open").constData(), 0777) == 0);
+    const QStringList rootBefore =
+        QDir("/").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (runtime == "<unset>")
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(env.root() + runtime));
+    qputenv("TMPDIR", QFile::encodeName(tmpdir.startsWith("/no/") ? tmpdir : env.root() + tmpdir));
+    const QString expected = ownRuntime ? env.root() + runtime
+                                        : (tmpdir.startsWith("/no/") ? "/tmp/" : env.root() + tmpdir + "/") +
+                                              "velmora-" + QString::number(::geteuid());
+    QCOMPARE(RuntimeFolder(), expected);
+    {
+        const NamedMutex first("QZT_Velmora");
+        QVERIFY(!first.AlreadyExists());
+        QVERIFY(NamedMutex("QZT_Velmora").AlreadyExists());
+        QVERIFY(QFileInfo::exists(expected + "/velmora-QZT_Velmora.lock"));
+        QCOMPARE(QFileInfo(expected).permissions() &
+                     (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup),
+                 QFile::Permissions());
+    }
+    QCOMPARE(QDir("/").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), rootBefore);
+}
+
+// The installer names itself in its messages as the user started it, also through a link.
+void TestSystemFolders::ownProgramPathAsStarted() {
+    const QByteArray expected = qgetenv("VELMORA_EXPECTED_PROGRAM_PATH");
+    if (!expected.isEmpty()) { // the run below, through the link
+        QCOMPARE(OwnProgramPath(), QFile::decodeName(expected));
+        return;
+    }
+    QVERIFY(!OwnProgramPath().startsWith("/proc/"));
+    QCOMPARE(OwnProgramPath(), QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath());
+    TestEnvironment env;
+    const QString link = env.root() + "/Fun Saver.exe";
+    QVERIFY(QFile::link(QCoreApplication::applicationFilePath(), link));
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VELMORA_EXPECTED_PROGRAM_PATH", link);
+    run.setProcessEnvironment(environment);
+    run.start(link, {"ownProgramPathAsStarted"});
+    QVERIFY(run.waitForFinished(30000));
+    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, run.readAllStandardOutput());
 }
 
 QTEST_GUILESS_MAIN(TestSystemFolders)

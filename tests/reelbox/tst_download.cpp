@@ -81,6 +81,7 @@ private slots:
     void mainWindowShowsTheFolder_data();
     void mainWindowShowsTheFolder();
     void longNamesAreSaved();
+    void pageOfVeryManyLinksListsABoundedNumber();
 
 private:
     TFrmDownload& openDialog();
@@ -475,6 +476,34 @@ void TestDownload::linkBytesReachRequestAndName() {
     QCOMPARE(readAll(folder + QString("/naïve.swf")), movieB);
     QCOMPARE(LastDownloadedMovie, QString("café.swf"));
     QVERIFY(!form.isVisible());
+}
+
+// A page that links to more movies than a list can usefully hold lists the first ones and says how many
+// more there are; repeats count once. (A 64 MiB page of 4 million links once froze the window for 26 s.)
+void TestDownload::pageOfVeryManyLinksListsABoundedNumber() {
+    QByteArray page = "<html><body>\n";
+    const int extra = 2500;
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < MaxListedLinks + extra; ++i)
+            page += "<embed src=\"m" + QByteArray::number(i) + ".swf\">\n";
+    server->route("/many.html", {200, "OK", page + "</body></html>"});
+    TFrmDownload& form = openDialog();
+    go(server->url("/many.html"));
+    QCOMPARE(form.Lvw->Count(), int(MaxListedLinks));
+    QCOMPARE(SwfLinkCount, int(MaxListedLinks));
+    QCOMPARE(form.Lvw->Item(0).Caption(), QString("m0.swf"));
+    QCOMPARE(form.Lvw->Item(int(MaxListedLinks) - 1).Caption(), QString("m%1.swf").arg(MaxListedLinks - 1));
+    QVERIFY(form.BtnDownload->isEnabled());
+    QCOMPARE(seam->count("MessageBox"), 1);
+    const ScriptedUi::Call* box = seam->last("MessageBox");
+    QCOMPARE(box->text,
+             QString("The page links to %1 more flash movies than the list can show; the list shows "
+                     "the first %2.")
+                 .arg(extra)
+                 .arg(MaxListedLinks));
+    QCOMPARE(box->caption, QString("Flash download"));
+    QCOMPARE(box->style, 64);
+    seam->clear();
 }
 
 void TestDownload::uncreatableFileEndsTheDownload() {

@@ -113,7 +113,7 @@ private slots:
 
     void clickRow_data();
     void clickRow();
-    void clickProjectorTwiceLeavesTwoFiles();
+    void projectorCopyGoesWhenThePlayerMovesOn();
 
     void compareListItems_data();
     void compareListItems();
@@ -612,16 +612,30 @@ void TestMovieList::clickRow() {
     QVERIFY(tempMovies().size() == (caption == "a.exe" ? 1 : 0));
 }
 
-void TestMovieList::clickProjectorTwiceLeavesTwoFiles() {
-    TForm1 form;
+// A projector's movie is copied to a temporary file to play; the copy goes as soon as the player moves to
+// another movie, and with the window. Fifty visits once left fifty copies behind.
+void TestMovieList::projectorCopyGoesWhenThePlayerMovesOn() {
+    auto form = std::make_unique<TForm1>();
     ScanMovieFolder(movieFolder());
-    form.FillMovieList();
-    form.lvw->Item(form.lvw->Count() - 1).SetSelected(true);
-    form.lvwClick();
-    const QString first = form.flash->Movie();
-    form.lvwClick();
-    QVERIFY(form.flash->Movie() != first);
-    QCOMPARE(tempMovies().size(), 2);
+    form->FillMovieList();
+    const auto click = [&](int row) {
+        form->lvw->ClearSelection();
+        form->lvw->Item(row).SetSelected(true);
+        form->lvwClick();
+        return form->flash->Movie();
+    };
+    const int projectorRow = form->lvw->Count() - 1;
+    const QString first = click(projectorRow);
+    QCOMPARE(tempMovies().size(), 1);
+    const QString second = click(projectorRow);
+    QVERIFY(second != first);
+    QCOMPARE(tempMovies(), QStringList{QFileInfo(second).fileName()});
+    click(0); // a movie of its own: no copy is needed any more
+    QCOMPARE(tempMovies(), QStringList());
+    click(projectorRow);
+    QCOMPARE(tempMovies().size(), 1);
+    form.reset();
+    QCOMPARE(tempMovies(), QStringList());
     QCOMPARE(seam->calls.size(), 0);
 }
 

@@ -149,6 +149,17 @@ void TestOpenFile::ok() {
     }
     QCOMPARE(LastTrackPos, 0);
     QVERIFY(form->TrbProgress->isEnabled());
+    if (movie != "<temp>")
+        return;
+    // The projector's copy goes once the player moves to another movie.
+    const QString copy = form->flash->Movie();
+    QVERIFY(writeAll(folder + "/next.swf", swfw::BoxMovie(5)));
+    open([&](TFrmOpenFile& dialog) {
+        dialog.EdtFilePath->setText(folder + "/next.swf");
+        dialog.BtnOK->click();
+    });
+    QCOMPARE(form->flash->Movie(), folder + "/next.swf");
+    QVERIFY(!QFile::exists(copy));
 }
 
 void TestOpenFile::sameMovieAgainKeepsControls() {

@@ -98,6 +98,25 @@ private slots:
         QCOMPARE(settings.ReadString("Info", "Lastpath"), movieFolder);
     }
 
+    // Run as root with an unusable TMPDIR and no XDG_RUNTIME_DIR, Qt's fallback once made "/runtime-root"
+    // and the single-instance lock went there.
+    void nothingMadeInTheRootFolder() {
+        const QStringList before =
+            QDir("/").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("XDG_RUNTIME_DIR");
+        environment.insert("TMPDIR", "/no/such/folder");
+        QProcess run;
+        run.setProcessEnvironment(environment);
+        run.setProcessChannelMode(QProcess::ForwardedChannels);
+        run.start(program);
+        QVERIFY(run.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(windowTitled("Velmora"), 15000);
+        QVERIFY(closeAndWaitForExit(windowTitled("Velmora")->id, run));
+        QCOMPARE(run.exitCode(), 0);
+        QCOMPARE(QDir("/").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    }
+
     void windowStaysPutAcrossRestarts() {
         const WindowManager manager;
         if (!manager.running())

@@ -30,6 +30,8 @@
 
 #include <memory>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -310,28 +312,33 @@ private slots:
             QCOMPARE(seam->count("MessageBox"), 0);
     }
 
-    void silentStops_data() {
+    void failedStepsStop_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("installer");
         QTest::addColumn<QString>("output");
         QTest::addColumn<bool>("saveAsked");
-        QTest::addColumn<bool>("leftBehind");
-        QTest::newRow("typed .exe that is no projector")
-            << "fake.exe" << false << "Fun.scr" << false << false;
+        QTest::addColumn<QString>("failed"); // the file named in the message, "" when none is shown
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("typed .exe that is no projector") << "fake.exe" << false << "Fun.scr" << false << ""
+                                                         << "";
         QTest::newRow("scr into a missing folder")
-            << "sunset.swf" << false << "missing/Fun.scr" << true << false;
+            << "sunset.swf" << false << "missing/Fun.scr" << true << "%1/missing/Fun.scr"
+            << "No such file or directory";
         QTest::newRow("intermediate cannot be written")
-            << "sunset.swf" << true << "Blocked.exe" << true << false;
-        QTest::newRow("typed movie that does not exist")
-            << "nothing.swf" << false << "Fun.scr" << true << false;
+            << "sunset.swf" << true << "Blocked.exe" << true << "%2Blocked.scr"
+            << "Is a directory";
+        QTest::newRow("typed movie that does not exist") << "nothing.swf" << false << "Fun.scr" << true << ""
+                                                         << "";
     }
-    // A step that fails ends the making without a message; no value is stored and the dialog stays open.
-    void silentStops() {
+    // A step that fails ends the making; no value is stored and the dialog stays open. A file that cannot be
+    // made is named with the system's reason; other failures stay silent.
+    void failedStepsStop() {
         QFETCH(QString, typed);
         QFETCH(bool, installer);
         QFETCH(QString, output);
         QFETCH(bool, saveAsked);
-        QFETCH(bool, leftBehind);
+        QFETCH(QString, failed);
+        QFETCH(QString, reason);
         put("sunset.swf", movie);
         put("fake.exe", movie);
         QVERIFY(QDir().mkpath(TempFolder() + "Blocked.scr")); // a folder where the intermediate would go
@@ -340,9 +347,17 @@ private slots:
         form.OptionEXE->setChecked(installer);
         QVERIFY(!make(form, dir + "/" + output));
         QCOMPARE(seam->count("SaveFileName"), saveAsked ? 1 : 0);
-        QCOMPARE(seam->count("MessageBox"), 0);
+        QCOMPARE(seam->count("MessageBox"), failed.isEmpty() ? 0 : 1);
+        if (!failed.isEmpty()) {
+            const ScriptedUi::Call* box = seam->last("MessageBox");
+            QCOMPARE(box->text,
+                     QString("Cannot create file \"%1\". %2")
+                         .arg(QString(failed).replace("%1", dir).replace("%2", TempFolder()), reason));
+            QCOMPARE(box->caption, QString("Error"));
+            QCOMPARE(box->style, 48);
+        }
         QCOMPARE(form.result(), 0);
-        QCOMPARE(QFile::exists(dir + "/" + output), leftBehind);
+        QVERIFY(!QFile::exists(dir + "/" + output));
         QCOMPARE(storedValue(QFileInfo(output).fileName()), QString());
     }
 
@@ -417,6 +432,50 @@ private slots:
         QCOMPARE(seam->last("MessageBox")->text, QString("Screensaver is installed successfully."));
         QCOMPARE(readAll(SystemFolder() + "/" + scrName), expectedScr(movie));
         QCOMPARE(storedValue(scrName), QString("0111110"));
+    }
+
+    void plantedIntermediateIsNeitherFollowedNorReplaced_data() {
+        QTest::addColumn<bool>("link"); // a link to the user's notes, or a world-writable file
+        QTest::newRow("another user's link") << true;
+        QTest::newRow("another user's world-writable file") << false;
+    }
+    // The intermediate .scr of an installer has a name anyone can foresee in the shared temporary folder.
+    // What another user planted there is left alone: the user's notes stay as they were, and the making
+    // ends with a message that names the file.
+    void plantedIntermediateIsNeitherFollowedNorReplaced() {
+        QFETCH(bool, link);
+        const QString shared = env->newFolder("shared");
+        QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+        qputenv("TMPDIR", QFile::encodeName(shared));
+        const QString notes = put("notes.txt", "the user's notes");
+        const QString planted = shared + "/Fun.scr";
+        if (link)
+            QVERIFY(QFile::link(notes, planted));
+        else
+            QVERIFY(writeAll(planted, "planted") &&
+                    ::chmod(QFile::encodeName(planted).constData(), 0666) == 0);
+        if (::lchown(QFile::encodeName(planted).constData(), 65534, 65534) != 0)
+            QSKIP("files cannot be given to another user here (needs root)");
+
+        TFrmScreensaver form;
+        form.Edtfilename->setText(put("sunset.swf", movie));
+        form.OptionEXE->setChecked(true);
+        const QString out = dir + "/Fun.exe";
+        QCOMPARE(IntermediateSaverPath(out), planted);
+        QVERIFY(!make(form, out));
+        const ScriptedUi::Call* box = seam->last("MessageBox");
+        QVERIFY(box);
+        QVERIFY2(box->text.startsWith("Cannot create file \"" + planted + "\"."), qPrintable(box->text));
+        QCOMPARE(box->caption, QString("Error"));
+        QCOMPARE(box->style, 48);
+        QCOMPARE(readAll(notes), QByteArray("the user's notes"));
+        QCOMPARE(QFileInfo(planted).isSymLink(), link);
+        if (!link)
+            QCOMPARE(readAll(planted), QByteArray("planted"));
+        QVERIFY(!QFileInfo::exists(out));
+        QCOMPARE(
+            QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
+            QStringList{"Fun.scr"});
     }
 
     void failedMakingKeepsOldFiles_data() {

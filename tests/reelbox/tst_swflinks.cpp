@@ -14,6 +14,7 @@ private slots:
     void addresses();
     void scan_data();
     void scan();
+    void scanKeepsABoundedNumber();
     void linkBytesKept_data();
     void linkBytesKept();
     void repeatsRemoved();
@@ -153,6 +154,22 @@ void TestSwfLinks::scan() {
     QFETCH(QByteArray, text);
     QFETCH(QByteArrayList, links);
     QCOMPARE(FindSwfLinks(text, "http://host/dir/index.html"), links);
+    // Scanned a slice at a time, down to one occurrence per slice, a page gives the same distinct links.
+    SwfLinkScanner scanner(text, "http://host/dir/index.html", 1000);
+    while (!scanner.ScanSome(1)) {
+    }
+    QCOMPARE(scanner.Links(), WithoutRepeatedLinks(links));
+    QCOMPARE(scanner.LeftOut(), 0);
+}
+
+// Past the links it keeps, the scanner only counts the distinct ones; a repeat of a kept link counts not.
+void TestSwfLinks::scanKeepsABoundedNumber() {
+    const QByteArray text = R"(<embed src="a.swf"><embed src="b.swf"><embed src="c.swf"><embed src="a.swf">)"
+                            R"(<embed src="d.swf"><embed src="c.swf"><embed src="b.swf">)";
+    SwfLinkScanner scanner(text, "http://host/", 2);
+    QVERIFY(scanner.ScanSome(100));
+    QCOMPARE(scanner.Links(), (QByteArrayList{"http://host/a.swf", "http://host/b.swf"}));
+    QCOMPARE(scanner.LeftOut(), 2);
 }
 
 void TestSwfLinks::linkBytesKept_data() {

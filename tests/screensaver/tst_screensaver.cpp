@@ -15,6 +15,8 @@
 #include <QScreen>
 #include <QtTest>
 
+#include <memory>
+
 Q_DECLARE_METATYPE(SaverMode)
 
 namespace {
@@ -120,7 +122,8 @@ private slots:
         const QByteArray movie = corpusMovie();
         const QString scr = makeScr("Sunset.scr", movie);
         const QPoint cursor = QCursor::pos();
-        TFrmMain form(scr);
+        auto owned = std::make_unique<TFrmMain>(scr);
+        TFrmMain& form = *owned;
         form.show();
 
         QCOMPARE(tempMovies().size(), 1);
@@ -139,8 +142,11 @@ private slots:
         QVERIFY(mixer->log.filter("write").isEmpty());
 
         form.close();
-        // The temporary movie stays behind.
-        QVERIFY(QFile::exists(form.MovieFile));
+        // The temporary movie goes with the window; nothing else needs it.
+        const QString copy = form.MovieFile;
+        owned.reset();
+        QVERIFY(!QFile::exists(copy));
+        QCOMPARE(tempMovies(), QStringList());
     }
 
     // A tail that fails its checks leaves an empty player that still covers the screen and still ends.

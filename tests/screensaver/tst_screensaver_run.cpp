@@ -133,7 +133,7 @@ private slots:
         QCOMPARE(readAll(tmp + "/" + temps.constFirst()), movie);
         QTest::qWait(300);
         moveToEnd(process);
-        QCOMPARE(QDir(tmp).entryList({"scr*.tmp"}, QDir::Files), temps); // left in place
+        QCOMPARE(QDir(tmp).entryList({"scr*.tmp"}, QDir::Files), QStringList()); // removed as it ends
     }
 
     // A screensaver whose path holds bytes that are no UTF-8 still plays the movie of its own file.
