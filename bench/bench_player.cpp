@@ -265,7 +265,7 @@ void realSizeMovies(const char* self) {
     std::printf("%-26s %7s %7s %8s %8s %6s %9s %9s %8s\n", "movie", "file KB", "body KB", "inflate",
                 "open+1st", "ratio", "550x400", "1920x1080", "peak MiB");
     std::printf("%-26s %7s %7s %8s %8s %6s %9s %9s %8s\n", "", "", "", "ms", "ms", "(<=5)", "x real",
-                "x real (3)", "");
+                "x real", "");
     const std::vector<RealSizeMovie> movies{
         {"authored 0.5 MB", swfw::AuthoredMovie(1700), 10, 3, false},
         {"authored 1 MB", swfw::AuthoredMovie(3400), 10, 3, false},

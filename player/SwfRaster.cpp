@@ -457,10 +457,20 @@ void SwfRaster::fill(const QPainterPath& path, const QTransform& toDevice,
     const double stepX = toGradient.m11(), stepY = toGradient.m12();
     if (gradient.kind == SwfRasterGradient::Linear) {
         constexpr double kHalf = 16384;
+        const bool opaqueTable = std::all_of(gradient.table.begin(), gradient.table.end(),
+                                             [](QRgb c) { return qAlpha(c) == 255; });
         sweep(gradient.evenOdd, [&](quint32* line, int from, int to, int alpha, int y) {
-            double gx = toGradient.map(QPointF(from + 0.5, y + 0.5)).x();
-            for (int x = from; x < to; ++x, gx += stepX)
-                put(line, x, alpha, colourAt((gx + kHalf) / (2 * kHalf)));
+            double t = (toGradient.map(QPointF(from + 0.5, y + 0.5)).x() + kHalf) / (2 * kHalf);
+            const double step = stepX / (2 * kHalf);
+            if (gradient.spread == 0 && alpha == 255 && opaqueTable && std::isfinite(t) &&
+                std::isfinite(step)) {
+                // Most of a padded gradient's pixels: the table's colour as it stands.
+                for (int x = from; x < to; ++x, t += step)
+                    line[x] = table[int(std::clamp(t, 0.0, 1.0) * kLast + 0.5)];
+                return;
+            }
+            for (int x = from; x < to; ++x, t += step)
+                put(line, x, alpha, colourAt(t));
         });
     } else {
         // The point's t is its distance from the focal point over the distance from there, through the point,
