@@ -23,3 +23,17 @@ inline double bestTime(const std::function<bool()>& work, const std::function<vo
     }
     return best;
 }
+
+// The peak resident size of this process so far, in KiB.
+inline long peakRssKiB() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    long kib = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %ld", &kib) == 1)
+            break;
+    std::fclose(status);
+    return kib;
+}

@@ -25,17 +25,6 @@ constexpr double kGoalRatio = 0.7;
 constexpr long kMemorySlackKiB = 8 * 1024;
 constexpr int kRuns = 4; // each of the pair goes first twice
 
-// The peak resident size of this process so far, in KiB.
-long peakRssKiB() {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {

@@ -4,6 +4,7 @@
 // far the peak resident size grows. Goals: the window answers within a second; memory grows by at most
 // 512 MiB. (Before the list was bounded: 26 s frozen and 1.7 GB.)
 //   bench_pagelinks [links]   (default: as many as fit in 64 MiB)
+#include "bench/BenchTiming.h"
 #include "platform/HttpClient.h"
 #include "platform/widgets/ListView.h"
 #include "reelbox/UnitFrmDownload.h"
@@ -22,17 +23,6 @@ namespace {
 
 constexpr double kGoalFrozenSeconds = 1.0;
 constexpr long kGoalGrowthKiB = 512 * 1024;
-
-// The peak resident size of this process so far, in KiB.
-long peakRssKiB() {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
 
 } // namespace
 

@@ -433,15 +433,21 @@ bool ReplacingFile::commit() {
 void ReplacingFile::removeLeftovers() const {
     const QFileInfo info(m_target);
     const QByteArray prefix = tempPrefix(tempStem(QFile::encodeName(info.fileName())));
-    DIR* dir = ::opendir(QFile::encodeName(info.absolutePath()).constData());
+    RemoveFilesOfGoneWriters(info.absolutePath(),
+                             [&](const char* name) { return qint64(writerOf(name, prefix)); });
+}
+
+void RemoveFilesOfGoneWriters(const QString& folder,
+                              const std::function<qint64(const char* name)>& writerOf) {
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir)
         return;
     const pid_t self = ::getpid();
     while (const dirent* entry = ::readdir(dir)) {
-        const pid_t writer = writerOf(entry->d_name, prefix);
-        if (writer <= 0 || writer == self || ::kill(writer, 0) == 0 || errno != ESRCH)
+        const qint64 writer = writerOf(entry->d_name);
+        if (writer <= 0 || writer > INT_MAX || writer == self || ::kill(pid_t(writer), 0) == 0 ||
+            errno != ESRCH)
             continue;
-        // Only this user's own leftovers: in a shared folder a name alone proves nothing.
         struct stat st {};
         if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
             st.st_uid == ::geteuid())

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QString>
 
+#include <functional>
+
 /// What a regular file tells about itself without being read.
 struct RegularFileFacts {
     qint64 size = 0;
@@ -81,6 +83,11 @@ bool LockFile(QFileDevice& file, bool exclusive);
 
 /// Adds the execute bit wherever the read bit is set (owner, group, others), so a written program runs.
 bool AddExecutePermissions(QFileDevice& file);
+
+/// Removes the files in `folder` that a process of ours left behind when it was killed: `writerOf` gives the
+/// process that a file's name says wrote it, or 0 for a name not of our making. Only this user's regular
+/// files of a process that is gone are removed: in a shared folder a name alone proves nothing.
+void RemoveFilesOfGoneWriters(const QString& folder, const std::function<qint64(const char* name)>& writerOf);
 
 /// Writes a file whole or not at all: the bytes go to a new file beside the target, which replaces the
 /// target by a rename only on commit(); until then, and after any failure, the target stays as it was.

@@ -1,5 +1,7 @@
 #include "platform/SystemFolders.h"
 
+#include "platform/FileSystem.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -90,19 +92,7 @@ QString GetTempFileName(const QString& folder, const QString& prefix) {
 }
 
 void RemoveLeftoverTempFiles(const QString& folder) {
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
-        return;
-    while (const dirent* entry = ::readdir(dir)) {
-        const pid_t writer = tempFileWriter(entry->d_name);
-        if (writer <= 0 || writer == ::getpid() || ::kill(writer, 0) == 0 || errno != ESRCH)
-            continue;
-        struct stat st {};
-        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-            st.st_uid == ::geteuid())
-            ::unlinkat(::dirfd(dir), entry->d_name, 0);
-    }
-    ::closedir(dir);
+    RemoveFilesOfGoneWriters(folder, [](const char* name) { return qint64(tempFileWriter(name)); });
 }
 
 void TemporaryCopy::Hold(const QString& path) {

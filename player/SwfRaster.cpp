@@ -399,9 +399,7 @@ void SwfRaster::render(QRgb color, bool evenOdd) {
           [&](quint32* line, int from, int to, int alpha, int) { blendSpan(line, from, to, alpha, color); });
 }
 
-void SwfRaster::fill(const QPainterPath& path, const QTransform& toDevice, QRgb premultiplied) {
-    if (!m_image || qAlpha(premultiplied) == 0)
-        return;
+void SwfRaster::addFillPath(const QPainterPath& path, const QTransform& toDevice) {
     addPath(path, toDevice, 0);
     for (size_t i = 0; i < m_polylineCount; ++i) {
         const std::vector<QPointF>& polyline = m_polylines[i];
@@ -410,6 +408,12 @@ void SwfRaster::fill(const QPainterPath& path, const QTransform& toDevice, QRgb 
             lineTo(polyline[k]);
         closeSubpath();
     }
+}
+
+void SwfRaster::fill(const QPainterPath& path, const QTransform& toDevice, QRgb premultiplied) {
+    if (!m_image || qAlpha(premultiplied) == 0)
+        return;
+    addFillPath(path, toDevice);
     render(premultiplied, path.fillRule() == Qt::OddEvenFill);
 }
 
@@ -421,14 +425,7 @@ void SwfRaster::fill(const QPainterPath& path, const QTransform& toDevice,
     const QTransform toGradient = gradient.toDevice.inverted(&invertible);
     if (!invertible)
         return;
-    addPath(path, toDevice, 0);
-    for (size_t i = 0; i < m_polylineCount; ++i) {
-        const std::vector<QPointF>& polyline = m_polylines[i];
-        moveTo(polyline.front());
-        for (size_t k = 1; k < polyline.size(); ++k)
-            lineTo(polyline[k]);
-        closeSubpath();
-    }
+    addFillPath(path, toDevice);
     const QRgb* table = gradient.table.data();
     constexpr int kLast = SwfRasterGradient::kTableSize - 1;
     auto colourAt = [&](double t) {

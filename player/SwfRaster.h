@@ -62,6 +62,8 @@ private:
     void lineTo(const QPointF& p);
     void closeSubpath();
     void addPath(const QPainterPath& path, const QTransform& toDevice, double reach);
+    /// The path's subpaths as closed polygons, for filling.
+    void addFillPath(const QPainterPath& path, const QTransform& toDevice);
     void addClippedLine(QPointF a, QPointF b);
     void addLine(qint64 x0, qint64 y0, qint64 x1, qint64 y1);
     void addRowPiece(int row, qint64 xa, qint64 ya, qint64 xb, qint64 yb, int sign);

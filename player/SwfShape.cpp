@@ -201,6 +201,19 @@ template <typename Sink> void decodeRecords(SwfReader& r, int version, Sink& sin
 
 // ---- Drawing geometry ----
 
+// The fill and line styles that a shape's edges draw with, as its style changes select them.
+struct StyleSelection {
+    int fill0 = 0, fill1 = 0, line = 0;
+    void apply(const SwfShapeRecord& rec) {
+        if (rec.hasFill0)
+            fill0 = rec.fill0;
+        if (rec.hasFill1)
+            fill1 = rec.fill1;
+        if (rec.hasLine)
+            line = rec.line;
+    }
+};
+
 struct Point {
     QPointF p;
     qint64 kx, ky; // the point in 1/64 twips: edges meet where these are equal
@@ -324,33 +337,27 @@ public:
         m_styles = &styles;
         m_fills.assign(styles.fills.size() + 1, {});
         m_lines.assign(styles.lines.size() + 1, {});
-        m_fill0 = m_fill1 = m_line = 0;
+        m_selected = StyleSelection();
     }
 
-    void change(const SwfShapeRecord& rec) {
-        if (rec.hasFill0)
-            m_fill0 = rec.fill0;
-        if (rec.hasFill1)
-            m_fill1 = rec.fill1;
-        if (rec.hasLine)
-            m_line = rec.line;
-    }
+    void change(const SwfShapeRecord& rec) { m_selected.apply(rec); }
 
     /// False once the geometry would take more than allowed.
     bool edge(const SwfShapeRecord& rec, const QPointF& from) {
         const bool curve = rec.type == SwfShapeRecord::Curve;
         // Each fill's contours run with the fill on the same side: fillStyle0 edges are reversed.
-        const bool fill1 = validIndex(m_fill1, m_fills), fill0 = validIndex(m_fill0, m_fills);
-        const bool line = validIndex(m_line, m_lines);
+        const bool fill1 = validIndex(m_selected.fill1, m_fills),
+                   fill0 = validIndex(m_selected.fill0, m_fills);
+        const bool line = validIndex(m_selected.line, m_lines);
         if (!fill1 && !fill0 && !line)
             return true;
         const Edge e{Point::of(from), Point::of(rec.to), rec.control, curve};
         if (fill1)
-            add(m_fills[size_t(m_fill1)], e);
+            add(m_fills[size_t(m_selected.fill1)], e);
         if (fill0)
-            add(m_fills[size_t(m_fill0)], e.reversed());
+            add(m_fills[size_t(m_selected.fill0)], e.reversed());
         if (line)
-            add(m_lines[size_t(m_line)], e);
+            add(m_lines[size_t(m_selected.line)], e);
         return !failed();
     }
 
@@ -450,7 +457,7 @@ private:
     qint64 m_left;
     const SwfStyleSet* m_styles = nullptr;
     std::vector<std::vector<Edge>> m_fills, m_lines; // by style index; [0] unused
-    int m_fill0 = 0, m_fill1 = 0, m_line = 0;
+    StyleSelection m_selected;
     SwfShapeGeometry m_geometry;
     bool m_hasPoints = false;
     double m_minX = 0, m_minY = 0, m_maxX = 0, m_maxY = 0, m_widest = 0;
@@ -630,24 +637,21 @@ QPainterPath BuildGlyphOutline(const SwfShapeData& glyph) {
     // Glyphs select fill style 1 without a style array: the edges that select a fill on either side.
     std::vector<Edge> filled, all;
     QPointF pos;
-    int fill0 = 0, fill1 = 0;
+    StyleSelection selected;
     for (const SwfShapeRecord& rec : glyph.records) {
         if (rec.type == SwfShapeRecord::StyleChange) {
             if (rec.newStyles >= 0)
-                fill0 = fill1 = 0;
-            if (rec.hasFill0)
-                fill0 = rec.fill0;
-            if (rec.hasFill1)
-                fill1 = rec.fill1;
+                selected = StyleSelection();
+            selected.apply(rec);
             if (rec.hasMove)
                 pos = rec.to;
             continue;
         }
         const Edge e{Point::of(pos), Point::of(rec.to), rec.control, rec.type == SwfShapeRecord::Curve};
         pos = rec.to;
-        if (fill1 > 0)
+        if (selected.fill1 > 0)
             filled.push_back(e);
-        if (fill0 > 0)
+        if (selected.fill0 > 0)
             filled.push_back(e.reversed());
         all.push_back(e);
     }

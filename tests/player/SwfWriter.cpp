@@ -985,4 +985,22 @@ QByteArray BoxMovie(int frames) {
     return m.bytes();
 }
 
+QByteArray MovingBoxMovie(bool inSprite) {
+    Movie m(200, 100, 30);
+    Shape shape;
+    shape.fills = {Fill::solid(Qt::red)};
+    shape.fill1(1).rect(QRect(0, 0, 400, 400));
+    const int box = m.defineShape(shape);
+    Timeline moving;
+    moving.place(1, box);
+    for (int i = 0; i < 60; ++i)
+        moving.move(1, QTransform::fromTranslate(i * 20, 0)).showFrame();
+    if (inSprite) {
+        m.place(1, m.defineSprite(moving, 60)).showFrame().showFrame();
+        return m.bytes();
+    }
+    m.raw(moving.tags());
+    return m.bytes(Movie::Fws, 60);
+}
+
 } // namespace swfw

@@ -271,4 +271,9 @@ QByteArray Compress(const QByteArray& fws, Movie::Compression c);
 /// A movie of `frames` frames at 20 fps: a red box (50, 25, 100 x 50) on a blue stage of 200 x 100 pixels.
 QByteArray BoxMovie(int frames);
 
+/// A movie of 200 x 100 pixels at 30 fps whose red box moves right a pixel every frame for 60 frames. With
+/// `inSprite` the moving box is a sprite of its own, placed in a movie of two frames: it plays whatever the
+/// main timeline does.
+QByteArray MovingBoxMovie(bool inSprite);
+
 } // namespace swfw

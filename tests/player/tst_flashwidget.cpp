@@ -53,40 +53,6 @@ QString describe(QRgb pixel) {
     return QStringLiteral("(%1, %2, %3)").arg(qRed(pixel)).arg(qGreen(pixel)).arg(qBlue(pixel));
 }
 
-// Counts the paint events a widget gets.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
-// A movie at 30 fps whose red box moves right a pixel every frame; `inSprite` puts the moving box in a sprite
-// of its own that plays whatever the main timeline does.
-QByteArray movingBoxMovie(bool inSprite) {
-    swfw::Movie m(200, 100, 30);
-    swfw::Shape shape;
-    shape.fills = {swfw::Fill::solid(Qt::red)};
-    shape.fill1(1).rect(QRect(0, 0, 400, 400));
-    const int box = m.defineShape(shape);
-    swfw::Timeline moving;
-    moving.place(1, box);
-    for (int i = 0; i < 60; ++i)
-        moving.move(1, QTransform::fromTranslate(i * 20, 0)).showFrame();
-    if (inSprite) {
-        m.place(1, m.defineSprite(moving, 60)).showFrame().showFrame();
-        return m.bytes();
-    }
-    m.raw(moving.tags());
-    return m.bytes(swfw::Movie::Fws, 60);
-}
-
 // Answers every request with one canned response; `hold` keeps the answer back until release().
 class TinyHttpServer : public QObject {
 public:
@@ -420,7 +386,7 @@ private slots:
             return counter.paints;
         };
 
-        flash.SetMovie(writeMovie("moving.swf", movingBoxMovie(false)));
+        flash.SetMovie(writeMovie("moving.swf", swfw::MovingBoxMovie(false)));
         QVERIFY2(paintsIn(400) >= 3, "a playing movie that moves was not painted");
         flash.Stop();
         const int stoppedAt = flash.CurrentFrame();
@@ -437,7 +403,7 @@ private slots:
         QVERIFY(flash.CurrentFrame() > frame);
 
         // A sprite plays on while the movie is paused, and is painted.
-        flash.SetMovie(writeMovie("moving-sprite.swf", movingBoxMovie(true)));
+        flash.SetMovie(writeMovie("moving-sprite.swf", swfw::MovingBoxMovie(true)));
         flash.Stop();
         QVERIFY2(paintsIn(400) >= 3, "a paused movie's playing sprite was not painted");
     }

@@ -256,30 +256,13 @@ void TestFullScreen::noMovieMarker() {
 // The main window's player is paused under the full-screen window, but a sprite in its movie plays on: it
 // still draws nothing while the full-screen window shows the movie, and draws again once that is gone.
 void TestFullScreen::mainPlayerDrawsNothingUnderFullScreen() {
-    swfw::Movie movie(200, 100, 30);
-    swfw::Shape shape;
-    shape.fills = {swfw::Fill::solid(Qt::red)};
-    shape.fill1(1).rect(QRect(0, 0, 400, 400));
-    const int box = movie.defineShape(shape);
-    swfw::Timeline moving;
-    moving.place(1, box);
-    for (int i = 0; i < 30; ++i)
-        moving.move(1, QTransform::fromTranslate(i * 40, 0)).showFrame();
-    movie.place(1, movie.defineSprite(moving, 30)).showFrame();
     const QString path = env->newFolder("movies") + "/sprite.swf";
-    QVERIFY(writeAll(path, movie.bytes()));
+    QVERIFY(writeAll(path, swfw::MovingBoxMovie(true)));
     form = std::make_unique<TForm1>(QStringList{path});
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
 
-    struct Counter : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* event) override {
-            paints += event->type() == QEvent::Paint;
-            return false;
-        }
-    } counter;
-    form->flash->installEventFilter(&counter);
+    PaintCounter counter(form->flash);
     int paintsUnder = -1;
     fullScreen([&] { form->PopFullscreen->trigger(); },
                [&](TFrmFullScreen&) {

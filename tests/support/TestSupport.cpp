@@ -204,3 +204,13 @@ bool pressEnterInEveryWidget(QDialog& dialog) {
     }
     return true;
 }
+
+PaintCounter::PaintCounter(QWidget* widget) {
+    widget->installEventFilter(this);
+}
+
+bool PaintCounter::eventFilter(QObject*, QEvent* event) {
+    if (event->type() == QEvent::Paint)
+        ++paints;
+    return false;
+}

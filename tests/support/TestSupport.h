@@ -44,6 +44,16 @@ void removeFolderNotUtf8(const QString& root);
 /// the two-byte "é" (and one "x" where a byte is left over).
 QString nameOfBytes(int bytes, const QString& extension, bool wide = false);
 
+/// Counts the paint events a widget gets, from its making to its end.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget);
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
 /// Shows `dialog` and presses Enter in each of its widgets that takes the focus, in the order of the focus
 /// chain: what Enter sets off there shows in the seam's calls. False when the dialog could not be shown.
 bool pressEnterInEveryWidget(QDialog& dialog);
