@@ -1,6 +1,6 @@
 #pragma once
 
-#include "player/SwfShape.h"
+#include "player/SwfGeometry.h"
 #include "player/SwfText.h"
 
 #include <QImage>

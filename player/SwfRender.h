@@ -1,5 +1,6 @@
 #pragma once
 
+#include "player/SwfGeometry.h"
 #include "player/SwfStage.h"
 
 #include <memory>

@@ -3,7 +3,8 @@
 #include "player/SwfFormat.h"
 #include "player/SwfReader.h"
 
-#include <QPainterPath>
+#include <QPointF>
+#include <QTransform>
 #include <vector>
 
 struct SwfGradient {
@@ -66,36 +67,6 @@ struct SwfShapeTag {
     int version = 1;     // DefineShape 1..4
 };
 
-/// Drawable form of a shape: per style group, closed fill paths and stroked line paths.
-struct SwfShapeGeometry {
-    struct Fill {
-        SwfFillStyle style;
-        QPainterPath path;
-    };
-    struct Line {
-        SwfLineStyle style;
-        QPainterPath path;
-    };
-    struct Layer {
-        std::vector<Fill> fills;
-        std::vector<Line> lines;
-    };
-    std::vector<Layer> layers;
-    /// What estimating the work of drawing starts from, over every fill and line path: their segments, the
-    /// sum of |dx| + |dy| of those segments (curves by their control points) in twips, and the bounds of
-    /// their points widened by the widest line.
-    qint64 segments = 0;
-    double span = 0;
-    QRectF bounds;
-    /// Memory the geometry takes, about.
-    qint64 bytes = 0;
-    /// Building it would have taken more memory than it was allowed: it holds nothing and is not drawn.
-    bool tooLarge = false;
-};
-
-/// Everything the fill styles of `geometry` cover, with the winding rule: mask areas.
-QPainterPath SwfShapeOutline(const SwfShapeGeometry& geometry);
-
 /// Fill style arrays for shape tag version 1..4 (3 and 4 carry alpha).
 void ReadFillStyles(SwfReader& r, int version, std::vector<SwfFillStyle>& out);
 void ReadLineStyles(SwfReader& r, int version, std::vector<SwfLineStyle>& out);
@@ -104,13 +75,24 @@ void ReadLineStyles(SwfReader& r, int version, std::vector<SwfLineStyle>& out);
 /// (when given) for itself and the paths built from it; reading stops, bad, once it is overdrawn.
 void ReadShapeRecords(SwfReader& r, int version, SwfShapeData& out, SwfBudget* budget = nullptr);
 
-/// Drawing geometry straight from a DefineShape tag: its records are decoded and linked into paths in one
-/// pass, without keeping them. When the geometry and what building it holds meanwhile would take more than
-/// `maxBytes`, the result holds nothing and is marked tooLarge.
-SwfShapeGeometry BuildShapeGeometry(const SwfShapeTag& tag, qint64 maxBytes);
-SwfShapeGeometry BuildShapeGeometry(const SwfShapeData& shape, qint64 maxBytes);
-/// A glyph's filled area (winding rule); edges that select no fill at all count as filled.
-QPainterPath BuildGlyphOutline(const SwfShapeData& glyph);
+/// What a style set takes kept, about.
+qint64 SwfStyleSetBytes(const SwfStyleSet& set);
+
+/// Takes a shape's records as DecodeShapeRecords() reads them.
+class SwfShapeRecordSink {
+public:
+    virtual ~SwfShapeRecordSink() = default;
+    /// New styles that a style change brings, kept by the sink; false ends reading.
+    virtual bool styles(SwfStyleSet&& set) = 0;
+    /// A style change, after its new styles if it brought any (`newStyles` is then 0, else -1).
+    virtual void change(const SwfShapeRecord& rec) = 0;
+    /// A straight or curved edge from `from`; false ends reading.
+    virtual bool edge(const SwfShapeRecord& rec, const QPointF& from) = 0;
+};
+/// Reads shape records (starting with the fill/line index bit counts) until the end record or bad data and
+/// hands each to `sink` as it comes; `version` 0 means a shape without styles. When the sink says no, the
+/// reader is left bad.
+void DecodeShapeRecords(SwfReader& r, int version, SwfShapeRecordSink& sink);
 
 /// DefineMorphShape (version 1) or DefineMorphShape2 (version 2).
 struct SwfMorphShape {

@@ -1,7 +1,7 @@
 #include "player/SwfText.h"
 
 #include "player/SwfFormat.h"
-#include "player/SwfShape.h"
+#include "player/SwfGeometry.h"
 
 #include <QRegularExpression>
 
