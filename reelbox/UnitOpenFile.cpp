@@ -7,6 +7,7 @@
 #include "platform/UiSeam.h"
 #include "player/TShockwaveFlash.h"
 #include "reelbox/MainForm.h"
+#include "reelbox/MovieList.h"
 #include "reelbox/flash.h"
 
 #include <QLabel>
@@ -29,8 +30,9 @@ std::optional<QString> MovieForLocation(const QString& location) {
         return location;
     if (!HasExtension(location, kExe))
         return std::nullopt;
-    const QString movie = GetTempFileName(TempFolder(), QStringLiteral("swf"));
-    if (movie.isEmpty() || !ExtractSwfFromProjector(location, movie))
+    // A failed copy leaves no empty temporary file behind.
+    const QString movie = CopyProjectorMovie(location, TempFolder());
+    if (movie.isEmpty())
         return std::nullopt;
     return movie;
 }

@@ -139,10 +139,10 @@ template <class Target> bool AppendMovie(const QString& moviePath, Target& scr) 
 }
 
 template <class Part, class Target>
-bool AppendSaver(Part& scrPath, Target& installer, const QString& scrFileName, const QString& flags) {
+bool AppendSaver(Part& scr, Target& installer, const QString& scrFileName, const QString& flags) {
     try {
         const TailFor tail = InstallerTailFor(scrFileName, flags);
-        return tail && AppendWithTail(scrPath, installer, tail);
+        return tail && AppendWithTail(scr, installer, tail);
     } catch (...) {
         return false;
     }

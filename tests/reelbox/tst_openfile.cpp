@@ -9,6 +9,7 @@
 #include "tests/reelbox/HttpTestServer.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -123,6 +124,7 @@ void TestOpenFile::ok() {
         QVERIFY(writeAll(folder + "/" + name, bytes));
     location = location.arg(folder);
     LastTrackPos = 7;
+    const QStringList copiesBefore = QDir(TempFolder()).entryList({"swf*"}, QDir::Files | QDir::Hidden);
 
     const bool stillOpen = open([&](TFrmOpenFile& dialog) {
         dialog.EdtFilePath->setText(location);
@@ -133,6 +135,8 @@ void TestOpenFile::ok() {
     QCOMPARE(form->LblFilename->text(), location);
     QCOMPARE(seam->count("MessageBox") + seam->count("ErrorBox"), 0);
     if (movie.isEmpty()) {
+        // Nothing played: a projector that gave up no movie left no temporary file either.
+        QCOMPARE(QDir(TempFolder()).entryList({"swf*"}, QDir::Files | QDir::Hidden), copiesBefore);
         QCOMPARE(form->flash->Movie(), QString(" "));
         QCOMPARE(LastTrackPos, 7);
         QVERIFY(!form->TrbProgress->isEnabled());
