@@ -74,39 +74,20 @@ QBrush gradientBrush(const SwfFillStyle& f, const SwfCxForm& cx) {
         grad = QRadialGradient(QPointF(0, 0), kGradientHalf, QPointF(focal * kGradientHalf, 0));
     }
     grad.setStops(stops);
-    grad.setSpread(f.gradient.spread == 1   ? QGradient::ReflectSpread
-                   : f.gradient.spread == 2 ? QGradient::RepeatSpread
-                                            : QGradient::PadSpread);
+    switch (SwfSpreadFromFile(f.gradient.spread)) {
+    case SwfSpread::Reflect:
+        grad.setSpread(QGradient::ReflectSpread);
+        break;
+    case SwfSpread::Repeat:
+        grad.setSpread(QGradient::RepeatSpread);
+        break;
+    case SwfSpread::Pad:
+        grad.setSpread(QGradient::PadSpread);
+        break;
+    }
     QBrush brush(grad);
     brush.setTransform(f.matrix);
     return brush;
-}
-
-// The colours of a gradient's stops along 0..1 as QPainter's gradient brushes take them: premultiplied, and
-// interpolated as premultiplied colours.
-void gradientTable(const QGradientStops& stops, std::vector<QRgb>& table) {
-    const int size = int(table.size());
-    size_t next = 0;
-    for (int i = 0; i < size; ++i) {
-        const double t = double(i) / (size - 1);
-        while (next < size_t(stops.size()) && stops[qsizetype(next)].first < t)
-            ++next;
-        QRgb colour;
-        if (next == 0) {
-            colour = qPremultiply(stops.first().second.rgba());
-        } else if (next >= size_t(stops.size())) {
-            colour = qPremultiply(stops.last().second.rgba());
-        } else {
-            const auto& [p0, c0] = stops[qsizetype(next) - 1];
-            const auto& [p1, c1] = stops[qsizetype(next)];
-            const double f = p1 > p0 ? (t - p0) / (p1 - p0) : 1;
-            const QRgb a = qPremultiply(c0.rgba()), b = qPremultiply(c1.rgba());
-            auto mix = [f](int x, int y) { return int(std::lround(x + (y - x) * f)); };
-            colour = qRgba(mix(qRed(a), qRed(b)), mix(qGreen(a), qGreen(b)), mix(qBlue(a), qBlue(b)),
-                           mix(qAlpha(a), qAlpha(b)));
-        }
-        table[size_t(i)] = colour;
-    }
 }
 
 // A picture kept smaller than its bitmap tells so by its device pixel ratio: that goes into the fill matrix.
@@ -306,10 +287,10 @@ void paintFill(QPainter& p, const SwfShapeGeometry::Fill& fill, const SwfCxForm&
             f.kind == SwfFillStyle::Linear ? SwfRasterGradient::Linear : SwfRasterGradient::Radial;
         // Qt needs the focal point strictly inside the circle; so does the scan converter.
         gradient.focal = f.kind == SwfFillStyle::Focal ? std::clamp(f.gradient.focal, -0.998, 0.998) : 0.0;
-        gradient.spread = f.gradient.spread;
+        gradient.spread = SwfSpreadFromFile(f.gradient.spread);
         gradient.evenOdd = fill.path.fillRule() == Qt::OddEvenFill;
         gradient.toDevice = f.matrix * p.combinedTransform();
-        gradientTable(stops, gradient.table);
+        SwfGradientTable(stops, gradient.table);
         raster->fill(fill.path, p.combinedTransform(), gradient);
         return;
     }

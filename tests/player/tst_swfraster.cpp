@@ -258,7 +258,7 @@ void TestSwfRaster::gradientsAsPainterDoes() {
     SwfRasterGradient paint;
     paint.kind = SwfRasterGradient::Kind(kind);
     paint.focal = focal;
-    paint.spread = spread;
+    paint.spread = SwfSpreadFromFile(spread);
     paint.toDevice = toDevice;
     for (int i = 0; i < SwfRasterGradient::kTableSize; ++i) {
         const double t = double(i) / (SwfRasterGradient::kTableSize - 1);
