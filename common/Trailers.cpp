@@ -25,17 +25,21 @@ QByteArray UInt32Field(quint32 value) {
     return field;
 }
 
-// Reads the last `count` bytes of `file` into `out`; false when it holds fewer or the read fails.
+// Reads the last `count` of the `size` bytes from `first` in `file` into `out`; false when they are fewer
+// or the read fails.
+bool ReadEnd(QIODevice& file, qint64 first, qint64 size, char* out, qint64 count) {
+    return size >= count && file.seek(first + size - count) && file.read(out, count) == count;
+}
+
 bool ReadEnd(QIODevice& file, char* out, qint64 count) {
-    const qint64 size = file.size();
-    return size >= count && file.seek(size - count) && file.read(out, count) == count;
+    return ReadEnd(file, 0, file.size(), out, count);
 }
 
 // The part before a tail that starts with V = part length + 4 at `lengthAt`; false when V is below 4 or
-// the part reaches before the start of the file.
-bool PartBefore(qint64 lengthAt, quint32 v, qint64* offset, qint64* length) {
+// the part reaches before `first`.
+bool PartBefore(qint64 lengthAt, quint32 v, qint64* offset, qint64* length, qint64 first = 0) {
     const qint64 start = lengthAt + 4 - qint64(v);
-    if (v < 4 || start < 0)
+    if (v < 4 || start < first)
         return false;
     *offset = start;
     *length = qint64(v) - 4;
@@ -91,9 +95,13 @@ QByteArray SaverTail(qint64 length) {
 }
 
 bool LocateSaverMovie(QIODevice& file, qint64* offset, qint64* length) {
+    return LocateSaverMovie(file, 0, file.size(), offset, length);
+}
+
+bool LocateSaverMovie(QIODevice& file, qint64 scrOffset, qint64 scrLength, qint64* offset, qint64* length) {
     char tail[SaverTailSize];
-    return ReadEnd(file, tail, SaverTailSize) &&
-           PartBefore(file.size() - SaverTailSize, GetUInt32LE(tail), offset, length);
+    return scrOffset >= 0 && ReadEnd(file, scrOffset, scrLength, tail, SaverTailSize) &&
+           PartBefore(scrOffset + scrLength - SaverTailSize, GetUInt32LE(tail), offset, length, scrOffset);
 }
 
 bool FitsInstallerNameField(const QString& name) {

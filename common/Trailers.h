@@ -46,6 +46,9 @@ QByteArray SaverTail(qint64 length);
 /// Where the movie of a screensaver lies in `file`: V at E-5 and the V-4 bytes before it. False when the
 /// file is shorter than the tail, V is below 4 or the movie reaches before the start of the file.
 bool LocateSaverMovie(QIODevice& file, qint64* offset, qint64* length);
+/// The same for a screensaver that is the `scrLength` bytes at `scrOffset` of `file`, as an installer
+/// carries it: its tail ends there, and its movie may not reach before `scrOffset`.
+bool LocateSaverMovie(QIODevice& file, qint64 scrOffset, qint64 scrLength, qint64* offset, qint64* length);
 
 /// Width of the installer tail's name field.
 constexpr int InstallerNameField = 255;

@@ -10,6 +10,7 @@
 #include "platform/Registry.h"
 #include "platform/SystemFolders.h"
 #include "platform/UiSeam.h"
+#include "player/SwfWholeMovie.h"
 #include "player/TShockwaveFlash.h"
 
 #include <QApplication>
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 QString SaverFlags;
 QString TempScreensaverFile;
@@ -65,6 +68,14 @@ bool CopyReplacing(const QString& source, const QString& target) {
            out.commit();
 }
 
+// A name that the system folder can hold as one file of its own: no folder, and none of the control
+// characters or undecodable bytes that a cut installer's name field yields.
+bool isPlainFileName(const QString& name) {
+    return IsBareFileName(name) && std::none_of(name.cbegin(), name.cend(), [](QChar c) {
+               return c.category() == QChar::Other_Control || c == QChar::ReplacementCharacter;
+           });
+}
+
 // Raises AppError when a write fails, so the caller's trap reports it.
 void SetDefaultScreensaver(const QString& systemFolder, const QString& installed) {
     const OsVersion version = GetOsVersion();
@@ -99,10 +110,15 @@ bool UnpackScreensaver(const QString& path, const QString& shownPath) {
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(shown, in.errorString()));
+    // The tail has no marker: a cut or damaged installer can still hold length fields that fit. Only a
+    // whole screensaver with a plain name is offered for installing.
     const AppError damaged(
         QStringLiteral("The installer \"%1\" carries no complete screensaver.").arg(shown));
     InstallerTailFields tail;
-    if (!ReadInstallerTail(in, &tail))
+    qint64 movieOffset = 0, movieLength = 0;
+    if (!ReadInstallerTail(in, &tail) || !isPlainFileName(tail.name) ||
+        !LocateSaverMovie(in, tail.scrOffset, tail.scrLength, &movieOffset, &movieLength) ||
+        !IsWholeMovie(in, movieOffset, movieLength))
         throw damaged;
     SaverFlags = ByteToFlagString(tail.flags);
     ScreensaverFileName = tail.name;

@@ -23,7 +23,9 @@ extern bool ScreensaverUnpacked;
 /// Unpacks the screensaver that the installer file `path` carries behind its program into
 /// TempScreensaverFile, its movie into TempMovieFile, and sets SaverFlags and ScreensaverFileName; the
 /// temporary files of an earlier unpacking are removed. Returns true; raises AppError, naming the file as
-/// `shownPath` (`path` when empty), when the file cannot be read or its tail does not fit the file.
+/// `shownPath` (`path` when empty), when the file cannot be read, or when what its tail describes is no
+/// whole screensaver (its own tail fitting, and behind it a movie whose header's length agrees) under a
+/// plain file name: then nothing is unpacked.
 bool UnpackScreensaver(const QString& path, const QString& shownPath = QString());
 /// Removes the temporary files that UnpackScreensaver made.
 void RemoveUnpackedFiles();

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -28,6 +29,11 @@ bool fail(QString* reason, const QString& text) {
 
 QString systemText(int error) {
     return SystemErrorText(error);
+}
+
+// The system's reason, looked up only when the caller wants it.
+bool failWith(QString* reason, int error) {
+    return fail(reason, reason ? systemText(error) : QString());
 }
 
 const QString NotRegular = QStringLiteral("Not a regular file");
@@ -62,7 +68,7 @@ int OpenRegularDescriptor(const QString& path, bool write, QString* reason, qint
     const QByteArray name = QFile::encodeName(path);
     struct stat st {};
     if (::stat(name.constData(), &st) != 0) {
-        fail(reason, systemText(errno));
+        failWith(reason, errno);
         return -1;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -71,7 +77,7 @@ int OpenRegularDescriptor(const QString& path, bool write, QString* reason, qint
     }
     const int fd = openRegular(name, write ? O_RDWR : O_RDONLY, size);
     if (fd < 0) {
-        fail(reason, errno == EINVAL ? NotRegular : systemText(errno));
+        errno == EINVAL ? fail(reason, NotRegular) : failWith(reason, errno);
         return -1;
     }
     return fd;
@@ -110,7 +116,7 @@ ProbeRead ReadRegularFileAt(const QString& path, qint64 minSize, qint64 fromEnd,
     while (got < 0 && errno == EINTR);
     if (got == count)
         return ProbeRead::Read;
-    fail(reason, got < 0 ? systemText(errno) : QStringLiteral("Unexpected end of file"));
+    got < 0 ? failWith(reason, errno) : fail(reason, QStringLiteral("Unexpected end of file"));
     return ProbeRead::CannotRead;
 }
 
@@ -149,25 +155,26 @@ bool MayReplaceFile(const QString& path, QString* reason) {
     const QByteArray name = QFile::encodeName(path);
     struct stat st {};
     if (::stat(name.constData(), &st) != 0)
-        return errno == ENOENT || fail(reason, systemText(errno));
+        return errno == ENOENT || failWith(reason, errno);
     if (S_ISDIR(st.st_mode))
-        return fail(reason, systemText(EISDIR));
+        return failWith(reason, EISDIR);
     if (!S_ISREG(st.st_mode))
         return fail(reason, NotRegular);
     // The access check gives EROFS for a read-only mount and EACCES for a write-protected file.
-    return ::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) == 0 || fail(reason, systemText(errno));
+    return ::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) == 0 || failWith(reason, errno);
 }
 
 namespace {
 
-// The kernel's rule for protected links and files: in a folder that anyone may write to and that keeps
-// others' entries (sticky), an entry of neither this user nor the folder's owner may be a trap.
+// In a folder that anyone may write to and that keeps others' entries (sticky), an entry of another user
+// may be a trap. Stricter than the kernel's protected links and files, which trust the folder's owner too
+// and may be switched off: a temporary folder of another user's is no safer than anyone's.
 bool plantedIn(const struct stat& entry, const QByteArray& folder) {
     struct stat dir {};
     if (::stat(folder.constData(), &dir) != 0)
         return false;
     const bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
-    return shared && entry.st_uid != ::geteuid() && entry.st_uid != dir.st_uid;
+    return shared && entry.st_uid != ::geteuid();
 }
 
 QByteArray folderOf(const QByteArray& path) {
@@ -211,7 +218,8 @@ WriteLock::WriteLock(const QString& path, int timeoutMs) {
     const QByteArray name = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
                                               QStringLiteral(".lock"));
     // Read-only is enough for flock, so a lock file that another user of a shared store made serves too.
-    // Never through a link, and never a FIFO that could stall the open.
+    // Never through a link, never a FIFO that could stall the open, and never another user's file in a
+    // folder open to everyone: its owner could hold the lock for ever.
     int fd;
     do
         fd = ::open(name.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
@@ -220,7 +228,7 @@ WriteLock::WriteLock(const QString& path, int timeoutMs) {
     if (fd < 0)
         return;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || plantedIn(st, folderOf(name))) {
         ::close(fd);
         return;
     }
@@ -347,7 +355,7 @@ bool resolveTarget(const QString& path, QString* target, QString* reason) {
         struct stat st {};
         if (::lstat(name.constData(), &st) != 0) {
             if (errno != ENOENT)
-                return fail(reason, systemText(errno));
+                return failWith(reason, errno);
             *target = QFile::decodeName(name);
             return true;
         }
@@ -365,12 +373,12 @@ bool resolveTarget(const QString& path, QString* target, QString* reason) {
         QByteArray link(PATH_MAX, '\0');
         const ssize_t length = ::readlink(name.constData(), link.data(), size_t(link.size()));
         if (length <= 0)
-            return fail(reason, systemText(errno));
+            return failWith(reason, errno);
         link.truncate(length);
         name = link.startsWith('/') ? link : folderOf(name) + '/' + link;
         name = QFile::encodeName(QDir::cleanPath(QFile::decodeName(name)));
     }
-    return fail(reason, systemText(ELOOP));
+    return failWith(reason, ELOOP);
 }
 
 } // namespace
@@ -437,6 +445,31 @@ void ReplacingFile::removeLeftovers() const {
                              [&](const char* name) { return qint64(writerOf(name, prefix)); });
 }
 
+namespace {
+
+// A process that has ended but not yet been reaped (a zombie, state Z or X in /proc/<pid>/stat) writes no
+// more: it is gone too.
+bool isGone(pid_t pid) {
+    if (::kill(pid, 0) != 0)
+        return errno == ESRCH;
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char stat[512];
+    const ssize_t got = ::read(fd, stat, sizeof stat - 1);
+    ::close(fd);
+    if (got <= 0)
+        return false;
+    stat[got] = '\0';
+    // "pid (name) S ...": the name may hold anything, ")" included, so the state follows the last ")".
+    const char* end = std::strrchr(stat, ')');
+    return end && end[1] == ' ' && (end[2] == 'Z' || end[2] == 'X');
+}
+
+} // namespace
+
 void RemoveFilesOfGoneWriters(const QString& folder,
                               const std::function<qint64(const char* name)>& writerOf) {
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
@@ -445,8 +478,7 @@ void RemoveFilesOfGoneWriters(const QString& folder,
     const pid_t self = ::getpid();
     while (const dirent* entry = ::readdir(dir)) {
         const qint64 writer = writerOf(entry->d_name);
-        if (writer <= 0 || writer > INT_MAX || writer == self || ::kill(pid_t(writer), 0) == 0 ||
-            errno != ESRCH)
+        if (writer <= 0 || writer > INT_MAX || writer == self || !isGone(pid_t(writer)))
             continue;
         struct stat st {};
         if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&

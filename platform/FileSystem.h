@@ -48,10 +48,9 @@ bool IsSameFile(const QFileDevice& file, const QString& path);
 /// system", "Permission denied", or "Not a regular file".
 bool MayReplaceFile(const QString& path, QString* reason = nullptr);
 
-/// True when the entry at `path` (not followed) is one the kernel's protected-links and protected-files
-/// rules would have this user keep off: it lies in a folder that anyone may write to and that keeps others'
-/// files (sticky), and neither this user nor the folder's owner owns it. Such a link is never followed and
-/// such a file never replaced or trusted.
+/// True when the entry at `path` (not followed) may be a trap another user laid: it lies in a folder that
+/// anyone may write to and that keeps others' files (sticky), and this user does not own it, whoever owns
+/// the folder. Such a link is never followed and such a file never replaced, trusted or locked.
 bool IsPlantedByOtherUser(const QString& path);
 
 /// Writes all `size` bytes, going on after a short write: a disk that fills part-way then reports its
@@ -64,7 +63,8 @@ bool ReopenForReading(const QFileDevice& from, QFile& to);
 
 /// An advisory lock (flock) held for a read-change-write of the file at `path` by any of our processes:
 /// taken on the lock file "." + name + ".lock" beside it, since the file itself is replaced by a rename.
-/// Waits at most `timeoutMs` for another holder; released by the destructor.
+/// Waits at most `timeoutMs` for another holder; released by the destructor. Never taken on a lock file
+/// that is a link, no regular file, or one that IsPlantedByOtherUser() names.
 class WriteLock {
 public:
     explicit WriteLock(const QString& path, int timeoutMs = 10000);
@@ -86,7 +86,8 @@ bool AddExecutePermissions(QFileDevice& file);
 
 /// Removes the files in `folder` that a process of ours left behind when it was killed: `writerOf` gives the
 /// process that a file's name says wrote it, or 0 for a name not of our making. Only this user's regular
-/// files of a process that is gone are removed: in a shared folder a name alone proves nothing.
+/// files of a process that is gone (ended, also when not yet reaped) are removed: in a shared folder a name
+/// alone proves nothing.
 void RemoveFilesOfGoneWriters(const QString& folder, const std::function<qint64(const char* name)>& writerOf);
 
 /// Writes a file whole or not at all: the bytes go to a new file beside the target, which replaces the

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <cctype>
+#include <optional>
 
 namespace {
 
@@ -177,6 +178,20 @@ void save(const QString& path, const QByteArray& bytes) {
         unableToWrite(path);
 }
 
+// One change of the file at `path` that touches `section`: the name is checked (a line break would split it
+// into lines of its own and corrupt the file), the write lock is held from the read to the rename (another
+// writer in between would put back what it read before), and `change` makes the new bytes from what was
+// read, or gives nothing when the file stays as it is.
+template <class Change> void changeFile(const QString& path, const QString& section, Change change) {
+    if (!storable(section) || section.contains(QLatin1Char(']')))
+        unableToWrite(path);
+    const WriteLock lock(path);
+    if (!lock.locked())
+        unableToWrite(path);
+    if (const std::optional<QByteArray> out = change(loadForWrite(path)))
+        save(path, *out);
+}
+
 bool lookup(const QString& path, const QString& section, const QString& key, QString* value) {
     const Parsed p = load(path);
     const qsizetype s = findSection(p, section);
@@ -225,44 +240,37 @@ QStringList ProfileFile::Sections() const {
 }
 
 void ProfileFile::WriteString(const QString& section, const QString& key, const QString& value) {
-    // A line break would split the section name into lines of its own and corrupt the file.
-    if (!storable(section) || section.contains(QLatin1Char(']')))
-        unableToWrite(m_path);
-    // Held from the read to the rename: another writer in between would put back what it read before.
-    const WriteLock lock(m_path);
-    if (!lock.locked())
-        unableToWrite(m_path);
-    const Parsed p = loadForWrite(m_path);
-
-    const bool plain = plainKey(key) && plainValue(value);
-    const QByteArray v = value.toUtf8();
-    const QByteArray keyLine = plain ? key.toUtf8() + '=' + v : '=' + encode(key) + '=' + encode(value);
-    QByteArray out = p.bytes;
-    const qsizetype s = findSection(p, section);
-    if (s < 0) {
-        if (!out.isEmpty() && !out.endsWith('\n'))
-            out += p.newline;
-        out += '[' + section.toUtf8() + ']' + p.newline + keyLine + p.newline;
-    } else if (const qsizetype k = findKey(p, s, key); k >= 0) {
-        const Line& l = p.lines[k];
-        if (plain && !l.escaped)
-            out.replace(l.valueStart, l.end - l.valueStart, v); // the key keeps its spelling
-        else
-            out.replace(l.start, l.end - l.start, keyLine);
-    } else {
-        // After the section's last non-blank line.
-        qsizetype last = s;
-        for (qsizetype i = s + 1; i < p.lines.size() && p.lines[i].kind != Line::Section; ++i)
-            if (p.lines[i].end > p.lines[i].start &&
-                !p.bytes.mid(p.lines[i].start, p.lines[i].end - p.lines[i].start).trimmed().isEmpty())
-                last = i;
-        const Line& l = p.lines[last];
-        QByteArray insert = keyLine + p.newline;
-        if (l.next == l.end) // last line of the file without a line break
-            insert.prepend(p.newline);
-        out.insert(l.next, insert);
-    }
-    save(m_path, out);
+    changeFile(m_path, section, [&](const Parsed& p) -> std::optional<QByteArray> {
+        const bool plain = plainKey(key) && plainValue(value);
+        const QByteArray v = value.toUtf8();
+        const QByteArray keyLine = plain ? key.toUtf8() + '=' + v : '=' + encode(key) + '=' + encode(value);
+        QByteArray out = p.bytes;
+        const qsizetype s = findSection(p, section);
+        if (s < 0) {
+            if (!out.isEmpty() && !out.endsWith('\n'))
+                out += p.newline;
+            out += '[' + section.toUtf8() + ']' + p.newline + keyLine + p.newline;
+        } else if (const qsizetype k = findKey(p, s, key); k >= 0) {
+            const Line& l = p.lines[k];
+            if (plain && !l.escaped)
+                out.replace(l.valueStart, l.end - l.valueStart, v); // the key keeps its spelling
+            else
+                out.replace(l.start, l.end - l.start, keyLine);
+        } else {
+            // After the section's last non-blank line.
+            qsizetype last = s;
+            for (qsizetype i = s + 1; i < p.lines.size() && p.lines[i].kind != Line::Section; ++i)
+                if (p.lines[i].end > p.lines[i].start &&
+                    !p.bytes.mid(p.lines[i].start, p.lines[i].end - p.lines[i].start).trimmed().isEmpty())
+                    last = i;
+            const Line& l = p.lines[last];
+            QByteArray insert = keyLine + p.newline;
+            if (l.next == l.end) // last line of the file without a line break
+                insert.prepend(p.newline);
+            out.insert(l.next, insert);
+        }
+        return out;
+    });
 }
 
 void ProfileFile::WriteInteger(const QString& section, const QString& key, int value) {
@@ -270,17 +278,12 @@ void ProfileFile::WriteInteger(const QString& section, const QString& key, int v
 }
 
 void ProfileFile::CreateSection(const QString& section) {
-    if (!storable(section) || section.contains(QLatin1Char(']')))
-        unableToWrite(m_path);
-    const WriteLock lock(m_path);
-    if (!lock.locked())
-        unableToWrite(m_path);
-    const Parsed p = loadForWrite(m_path);
-    if (findSection(p, section) >= 0)
-        return;
-    QByteArray out = p.bytes;
-    if (!out.isEmpty() && !out.endsWith('\n'))
-        out += p.newline;
-    out += '[' + section.toUtf8() + ']' + p.newline;
-    save(m_path, out);
+    changeFile(m_path, section, [&](const Parsed& p) -> std::optional<QByteArray> {
+        if (findSection(p, section) >= 0)
+            return std::nullopt;
+        QByteArray out = p.bytes;
+        if (!out.isEmpty() && !out.endsWith('\n'))
+            out += p.newline;
+        return out + '[' + section.toUtf8() + ']' + p.newline;
+    });
 }

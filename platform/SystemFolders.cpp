@@ -116,13 +116,31 @@ QString ProgramFolder() {
 
 namespace {
 const char kSelf[] = "/proc/self/exe";
+
+// Where a command of a bare name was found: the first file in the folders of PATH that may be run, as the
+// shell looks (an empty entry is the current folder, no PATH the system's default).
+QString foundOnPath(const QString& name) {
+    const QByteArray path = qEnvironmentVariableIsSet("PATH") ? qgetenv("PATH") : QByteArray("/bin:/usr/bin");
+    for (const QByteArray& folder : path.split(':')) {
+        const QByteArray candidate =
+            (folder.isEmpty() ? QByteArray(".") : folder) + '/' + QFile::encodeName(name);
+        struct stat st {};
+        if (::stat(candidate.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::access(candidate.constData(), X_OK) == 0)
+            return QFile::decodeName(candidate);
+    }
+    return QString();
+}
 } // namespace
 
 QString OwnProgramPath() {
-    // The command's own name: a link the user started the program through stays that link's name.
+    // The command's own name: a link the user started the program through stays that link's name, and so
+    // does the link that a bare name found on PATH.
     const QStringList arguments = QCoreApplication::arguments();
-    const QString started = arguments.isEmpty() ? QString() : arguments.constFirst();
-    if (started.contains(QLatin1Char('/'))) {
+    QString started = arguments.isEmpty() ? QString() : arguments.constFirst();
+    if (!started.isEmpty() && !started.contains(QLatin1Char('/')))
+        started = foundOnPath(started);
+    if (!started.isEmpty()) {
         struct stat a {
         }, b{};
         const QString absolute = QFileInfo(started).absoluteFilePath();

@@ -34,8 +34,9 @@ QString SystemFolder();
 /// The folder of the running program file, ending with exactly one "/": where the files that the program only
 /// reads lie beside it.
 QString ProgramFolder();
-/// The running program's path as the user started it (a link's own name, not what it leads to), made
-/// absolute; the program file's real path where the command did not name it.
+/// The running program's path as the user started it (a link's own name, not what it leads to; for a bare
+/// name, the file of that name that PATH led to), made absolute; the program file's real path where the
+/// command did not name it.
 QString OwnProgramPath();
 /// The folder for the single-instance locks: $XDG_RUNTIME_DIR when it is a folder of this user's that no
 /// one else may enter, otherwise "velmora-<uid>" of this user's in TempFolder(), made private when missing.

@@ -1,11 +1,14 @@
 #include "common/SaverFiles.h"
 #include "common/Trailers.h"
 #include "drapeset/Unit1.h"
+#include "platform/Errors.h"
+#include "platform/FileNames.h"
 #include "platform/ProfileFile.h"
 #include "platform/Registry.h"
 #include "platform/SystemFolders.h"
 #include "player/TShockwaveFlash.h"
 #include "reelbox/general.h"
+#include "tests/player/SwfWriter.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCheckBox>
@@ -14,6 +17,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QtTest>
 
 namespace {
@@ -35,6 +39,19 @@ QByteArray installerTail(const QByteArray& scr, const QByteArray& nameField, qui
 QByteArray nameField(const QByteArray& name) {
     return QByteArray(InstallerNameField - name.size(), '\0') + name;
 }
+
+QByteArray le32(quint32 value) {
+    QByteArray field(4, '\0');
+    PutUInt32LE(field.data(), value);
+    return field;
+}
+
+// A whole screensaver: a stand-in for the program, then a movie and its tail.
+QByteArray saverFile(const QByteArray& movie = swfw::BoxMovie(1)) {
+    return "SCREENSAVER-PROGRAM" + movie + SaverTail(movie.size());
+}
+
+const QString kNoScreensaver = "The installer \"%1\" carries no complete screensaver.";
 
 // Every file under `folder` with its bytes, to show that nothing was changed.
 QMap<QString, QByteArray> snapshot(const QString& folder) {
@@ -146,13 +163,13 @@ private slots:
         QFETCH(int, flags);
         QFETCH(QString, name);
         QFETCH(QString, flagString);
-        const QByteArray scr = "SCREENSAVER-PROGRAM";
+        const QByteArray scr = saverFile();
         const QString inst = writeInstaller("a.exe", "INSTALLER" + installerTail(scr, field, quint8(flags)));
         QVERIFY(UnpackScreensaver(inst));
         QCOMPARE(ScreensaverFileName, name);
         QCOMPARE(SaverFlags, flagString);
         QCOMPARE(readAll(TempScreensaverFile), scr);
-        QCOMPARE(readAll(TempMovieFile), QByteArray()); // no movie tail in this screensaver
+        QCOMPARE(readAll(TempMovieFile), swfw::BoxMovie(1));
     }
 
     void install_data() {
@@ -184,14 +201,9 @@ private slots:
         // A new profile has the desktop key, as on Windows.
         QTest::newRow("6.1 on a new profile")
             << ocean << true << 6 << 1 << false << kInstalled << true << true << false << true;
-        QTest::newRow("all-zero name")
-            << nameField("") << true << 6 << 1 << true << kCopyFailed << false << false << false << false;
-        QTest::newRow("name with a slash") << nameField("../ocean.scr") << true << 6 << 1 << true
-                                           << kCopyFailed << false << false << false << false;
-        QTest::newRow("name ..") << nameField("..") << false << 6 << 1 << true << kCopyFailed << false
-                                 << false << false << false;
-        QTest::newRow("name .") << nameField(".") << false << 6 << 1 << true << kCopyFailed << false << false
-                                << false << false;
+        // A folder stands where the screensaver would go.
+        QTest::newRow("copy fails") << nameField("in-use.scr") << true << 6 << 1 << true << kCopyFailed
+                                    << false << false << false << false;
     }
     void install() {
         QFETCH(QByteArray, field);
@@ -213,8 +225,9 @@ private slots:
         const QString system = SystemFolder();
         QVERIFY(writeAll(system + "/ocean.scr", "an older screensaver"));
         QVERIFY(writeAll(system + "/keep.scr", "another screensaver"));
+        QVERIFY(QDir().mkpath(system + "/in-use.scr"));
         const QMap<QString, QByteArray> outside = snapshot(env->root() + "/.qttest/share/velmora");
-        const QByteArray scr = "SCREENSAVER-PROGRAM";
+        const QByteArray scr = saverFile();
         const QString inst = writeInstaller("a.exe", "INSTALLER" + installerTail(scr, field, 0x5A));
 
         ScriptedUi ui;
@@ -257,7 +270,7 @@ private slots:
         QVERIFY(reg.OpenKey("Control Panel\\Desktop", false));
         reg.WriteString("wallpaper", "/w.bmp");
         const QString inst =
-            writeInstaller("a.exe", "INSTALLER" + installerTail("SCR", nameField(name.toUtf8()), 0x26));
+            writeInstaller("a.exe", "INSTALLER" + installerTail(saverFile(), nameField(name.toUtf8()), 0x26));
         ScriptedUi ui;
         TFrmInstall form(inst);
         form.ChkDefaultScreensaver->setChecked(true);
@@ -265,7 +278,7 @@ private slots:
         QCOMPARE(ui.calls.size(), 1);
         QCOMPARE(ui.calls[0].text, kInstalled);
         const QString installed = SystemFolder() + "/" + name;
-        QCOMPARE(readAll(installed), QByteArray("SCR"));
+        QCOMPARE(readAll(installed), saverFile());
         QCOMPARE(storedValue("Control Panel\\Desktop", "SCRNSAVE.EXE"), installed);
         QCOMPARE(storedValue("Control Panel\\Desktop", "wallpaper"), QString("/w.bmp"));
         QCOMPARE(storedValue(QString::fromUtf16(SaverSettingsKey), name), QString("0100110"));
@@ -313,9 +326,147 @@ private slots:
         QCOMPARE(state(), before);
     }
 
+    // Only a whole screensaver under a plain file name is unpacked and installed: the .scr's own tail fits
+    // it, and its movie begins with a header whose length agrees with the movie.
+    void checksWhatItCarries_data() {
+        using swfw::Movie;
+        QTest::addColumn<QByteArray>("scr");
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("installs");
+        Movie m(200, 100, 20);
+        m.background(Qt::blue).showFrame().showFrame();
+        const QByteArray fws = m.bytes(), cws = m.bytes(Movie::Cws), zws = m.bytes(Movie::Zws);
+        const QByteArray ocean = "ocean.scr";
+        QTest::newRow("FWS") << saverFile(fws) << ocean << true;
+        QTest::newRow("CWS") << saverFile(cws) << ocean << true;
+        QTest::newRow("ZWS") << saverFile(zws) << ocean << true;
+        // As authoring tools often write them.
+        QTest::newRow("FWS stating a byte more") << saverFile(m.bytes(Movie::Fws, -1, 1)) << ocean << true;
+        QTest::newRow("CWS stating a byte more") << saverFile(m.bytes(Movie::Cws, -1, 1)) << ocean << true;
+        QTest::newRow("ZWS stating a byte more") << saverFile(m.bytes(Movie::Zws, -1, 1)) << ocean << true;
+
+        QTest::newRow("program without a movie") << QByteArray("SCREENSAVER-PROGRAM") << ocean << false;
+        QTest::newRow("empty .scr") << QByteArray() << ocean << false;
+        QTest::newRow("movie length below 4")
+            << "SCREENSAVER-PROGRAM" + fws + le32(3) + '\0' << ocean << false;
+        // The movie would begin in the installer program before the .scr.
+        QTest::newRow("movie reaching before the .scr") << fws + SaverTail(fws.size() + 5) << ocean << false;
+        QTest::newRow("no movie header") << saverFile("XWS" + fws.mid(3)) << ocean << false;
+        QTest::newRow("FWS stating a byte less") << saverFile(m.bytes(Movie::Fws, -1, -1)) << ocean << false;
+        QTest::newRow("FWS stating two bytes more")
+            << saverFile(m.bytes(Movie::Fws, -1, 2)) << ocean << false;
+        QTest::newRow("FWS cut") << saverFile(fws.chopped(2)) << ocean << false;
+        QTest::newRow("CWS stating two bytes more")
+            << saverFile(m.bytes(Movie::Cws, -1, 2)) << ocean << false;
+        QTest::newRow("CWS stating a byte less") << saverFile(m.bytes(Movie::Cws, -1, -1)) << ocean << false;
+        QTest::newRow("CWS cut") << saverFile(cws.chopped(1)) << ocean << false;
+        QTest::newRow("ZWS stating two bytes more")
+            << saverFile(m.bytes(Movie::Zws, -1, 2)) << ocean << false;
+        QTest::newRow("ZWS cut") << saverFile(zws.chopped(zws.size() / 2)) << ocean << false;
+        QTest::newRow("movie header alone") << saverFile(fws.left(8)) << ocean << false;
+
+        const QByteArray scr = saverFile(fws);
+        for (const char* name : {"", ".", "..", "../ocean.scr", "sub/ocean.scr"})
+            QTest::addRow("name \"%s\"", name) << scr << QByteArray(name) << false;
+        QTest::newRow("name with a control character") << scr << QByteArray("oce\x01an.scr") << false;
+        QTest::newRow("name with a line break") << scr << QByteArray("ocean\n.scr") << false;
+        QTest::newRow("name with DEL") << scr << QByteArray("ocean\x7f.scr") << false;
+        QTest::newRow("name of bytes that are no UTF-8") << scr << QByteArray("\xc3\x28\xff.scr") << false;
+    }
+    void checksWhatItCarries() {
+        QFETCH(QByteArray, scr);
+        QFETCH(QByteArray, name);
+        QFETCH(bool, installs);
+        QVERIFY(writeAll(SystemFolder() + "/ocean.scr", "a working screensaver"));
+        const QString inst = writeInstaller("a.exe", "INSTALLER" + installerTail(scr, nameField(name), 0x26));
+        const QMap<QString, QByteArray> before = state();
+
+        ScriptedUi ui;
+        TFrmInstall form(inst);
+        if (installs) {
+            QCOMPARE(ui.calls.size(), 0);
+            QCOMPARE(readAll(TempScreensaverFile), scr);
+            QVERIFY(form.PreviewFlash->TotalFrames() > 0);
+            form.BtnInstall->click();
+            QCOMPARE(ui.calls.size(), 1);
+            QCOMPARE(ui.calls[0].text, kInstalled);
+            QCOMPARE(readAll(SystemFolder() + "/" + QString::fromUtf8(name)), scr);
+            return;
+        }
+        QCOMPARE(ui.count("ErrorBox"), 1);
+        QCOMPARE(ui.calls[0].text, kNoScreensaver.arg(inst));
+        QCOMPARE(readAll(TempScreensaverFile), QByteArray());
+        QCOMPARE(form.PreviewFlash->TotalFrames(), 0);
+        form.BtnInstall->click();
+        QCOMPARE(ui.calls.size(), 2);
+        QCOMPARE(ui.calls[1].text, kInstallFailed);
+        QCOMPARE(state(), before);
+    }
+
+    void cutInstallerNeverInstalls_data() {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("every byte across the tails") << "tails";
+        QTest::newRow("every byte around the movie's start") << "movie start";
+        QTest::newRow("a seeded spread over the body") << "body";
+    }
+    // A copy cut short anywhere carries no screensaver that installs, however its last bytes read. The
+    // installer is built of the real programs, whose bytes read as plausible lengths and names.
+    void cutInstallerNeverInstalls() {
+        QFETCH(QString, where);
+        const QByteArray movie = swfw::Compress(swfw::BoxMovie(24), swfw::Movie::Cws);
+        const QByteArray scr = readAll(VELMORA_SCREENSAVER_EXE) + movie + SaverTail(movie.size());
+        const QByteArray program = readAll(VELMORA_INSTALLER_EXE);
+        QVERIFY(!program.isEmpty() && scr.size() > movie.size() + 1000);
+        const QString inst =
+            writeInstaller("Fun.exe", program + installerTail(scr, nameField("Fun.scr"), 0x26));
+        const qint64 size = program.size() + scr.size() + InstallerTailSize;
+        QCOMPARE(QFileInfo(inst).size(), size);
+        QVERIFY(UnpackScreensaver(inst)); // whole, it unpacks
+        const QMap<QString, QByteArray> before = state();
+
+        QList<qint64> cuts;
+        if (where == "tails") { // the installer's tail, the .scr's tail and the movie's last bytes
+            for (qint64 c = size - InstallerTailSize - SaverTailSize - 16; c < size; ++c)
+                cuts.append(c);
+        } else if (where == "movie start") {
+            const qint64 movieStart = size - InstallerTailSize - SaverTailSize - movie.size();
+            for (qint64 c = movieStart - 16; c <= movieStart + 16; ++c)
+                cuts.append(c);
+        } else {
+            QRandomGenerator random(33);
+            for (int i = 0; i < 400; ++i)
+                cuts.append(random.bounded(size));
+            cuts.append({0, 1, program.size(), program.size() + 1});
+        }
+        // Cut ever shorter, one file.
+        std::sort(cuts.begin(), cuts.end(), std::greater<>());
+        int plausible = 0; // cuts whose installer tail alone would have been taken
+        for (const qint64 cut : cuts) {
+            QVERIFY(QFile::resize(inst, cut));
+            {
+                QFile file(inst);
+                InstallerTailFields fields;
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                plausible += ReadInstallerTail(file, &fields) && IsBareFileName(fields.name);
+            }
+            try {
+                UnpackScreensaver(inst);
+                QFAIL(qPrintable(QString("the cut at %1 unpacked").arg(cut)));
+            } catch (const AppError& e) {
+                QCOMPARE(e.message(), kNoScreensaver.arg(inst));
+            }
+            QVERIFY(!ScreensaverUnpacked);
+            QCOMPARE(InstallScreensaver(true), InstallResult::CannotInstall);
+        }
+        QCOMPARE(state(), before);
+        qInfo("%d of %d cuts end in a tail that fits with a bare name", plausible, int(cuts.size()));
+        if (where == "body")
+            QVERIFY(plausible > 0); // the table meets the cuts that fooled the tail's reader
+    }
+
     void cancelChangesNothing() {
         const QString inst =
-            writeInstaller("a.exe", "INSTALLER" + installerTail("SCR", nameField("ocean.scr"), 0x26));
+            writeInstaller("a.exe", "INSTALLER" + installerTail(saverFile(), nameField("ocean.scr"), 0x26));
         const QMap<QString, QByteArray> before = state();
         ScriptedUi ui;
         TFrmInstall form(inst);
@@ -341,7 +492,7 @@ private slots:
         QFETCH(QString, name);
         const QString installed = SystemFolder() + "/" + name;
         QVERIFY(writeAll(installed, "an older screensaver"));
-        const QByteArray scr = "SCREENSAVER-PROGRAM";
+        const QByteArray scr = saverFile();
         const QString inst =
             writeInstaller("a.exe", "INSTALLER" + installerTail(scr, nameField(name.toUtf8()), 0x5A));
         ScriptedUi ui;
@@ -355,7 +506,7 @@ private slots:
 
     void rightButtonOnPreviewOnly() {
         const QString inst =
-            writeInstaller("a.exe", "INSTALLER" + installerTail("SCR", nameField("a.scr"), 0));
+            writeInstaller("a.exe", "INSTALLER" + installerTail(saverFile(), nameField("a.scr"), 0));
         ScriptedUi ui;
         TFrmInstall form(inst);
         const auto press = [](Qt::MouseButton button) {

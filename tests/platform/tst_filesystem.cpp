@@ -1,3 +1,4 @@
+#include "platform/Errors.h"
 #include "platform/FileSystem.h"
 #include "tests/support/ChildRun.h"
 #include "tests/support/TestSupport.h"
@@ -7,7 +8,11 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <atomic>
+#include <cerrno>
 #include <memory>
+#include <thread>
+#include <vector>
 
 class TestFileSystem : public QObject {
     Q_OBJECT
@@ -39,6 +44,8 @@ private slots:
     void replacingFileKeepsOffPlantedEntries_data();
     void replacingFileKeepsOffPlantedEntries();
     void replacingFileTakesNoPermissionsFromAnotherUser();
+    void systemErrorText_data();
+    void systemErrorText();
 
 private:
     QString path(const QString& name) const { return m_dir + "/" + name; }
@@ -243,10 +250,15 @@ void TestFileSystem::replacingFileWritesNamesUpToTheLimit() {
 void TestFileSystem::replacingFileKeepsOffPlantedEntries_data() {
     QTest::addColumn<QString>("entry"); // what stands at the target's place in a folder open to all
     QTest::addColumn<bool>("othersOwn");
-    QTest::newRow("another user's link to the user's file") << "link" << true;
-    QTest::newRow("another user's dangling link") << "dangling" << true;
-    QTest::newRow("another user's world-writable file") << "file" << true;
-    QTest::newRow("the user's own link is written through") << "link" << false;
+    QTest::addColumn<bool>("othersFolder"); // the folder belongs to that other user
+    QTest::newRow("another user's link to the user's file") << "link" << true << false;
+    QTest::newRow("another user's dangling link") << "dangling" << true << false;
+    QTest::newRow("another user's world-writable file") << "file" << true << false;
+    QTest::newRow("the user's own link is written through") << "link" << false << false;
+    // A temporary folder of another user's: its owner is trusted no more than anyone.
+    QTest::newRow("the folder owner's link") << "link" << true << true;
+    QTest::newRow("the folder owner's file") << "file" << true << true;
+    QTest::newRow("the user's own link in another user's folder") << "link" << false << true;
 }
 
 // The kernel refuses to follow another user's link in a sticky world-writable folder, and to open another
@@ -254,8 +266,11 @@ void TestFileSystem::replacingFileKeepsOffPlantedEntries_data() {
 void TestFileSystem::replacingFileKeepsOffPlantedEntries() {
     QFETCH(QString, entry);
     QFETCH(bool, othersOwn);
+    QFETCH(bool, othersFolder);
     const QString shared = m_env->newFolder("shared");
     QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+    if (othersFolder && ::chown(QFile::encodeName(shared).constData(), 65534, 65534) != 0)
+        QSKIP("folders cannot be given to another user here (needs root)");
     const QString notes = path("notes.txt");
     QVERIFY(writeAll(notes, "the user's notes"));
     const QString target = shared + "/Fun.scr";
@@ -311,6 +326,35 @@ void TestFileSystem::replacingFileTakesNoPermissionsFromAnotherUser() {
         QSKIP("files cannot be given to another user here (needs root)");
     QVERIFY(replaced);
     QCOMPARE(modeOf(path("others")), 0644);
+}
+
+void TestFileSystem::systemErrorText_data() {
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("disk full") << ENOSPC << "No space left on device";
+    QTest::newRow("long name") << ENAMETOOLONG << "File name too long";
+    QTest::newRow("unknown number") << 123456 << "Unknown error 123456";
+}
+
+// Read on the thumbnail threads too: every thread gets its own text, never another's.
+void TestFileSystem::systemErrorText() {
+    QFETCH(int, error);
+    QFETCH(QString, text);
+    QCOMPARE(SystemErrorText(error), text);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 500; ++i) {
+                const int own = 100000 + t * 1000 + i;
+                if (SystemErrorText(own) != QString("Unknown error %1").arg(own) ||
+                    SystemErrorText(error) != text)
+                    ++wrong;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    QCOMPARE(wrong.load(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestFileSystem)

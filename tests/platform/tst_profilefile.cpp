@@ -30,6 +30,8 @@ private slots:
     void fifoInPlaceOfTheFile();
     void nextWriteRemovesLeftoverOfKilledWriter();
     void twoProcessesWritingKeepEveryValue();
+    void lockFileOfAnotherUserRefused_data();
+    void lockFileOfAnotherUserRefused();
 };
 
 void TestProfileFile::read_data() {
@@ -379,6 +381,39 @@ void TestProfileFile::twoProcessesWritingKeepEveryValue() {
                 ini.ValueExists("software\\tarn hollow\\ScreenSaver", prefix + QString::number(i) + ".scr");
     QCOMPARE(kept, 400);
     QCOMPARE(ini.Sections().size(), 1);
+}
+
+void TestProfileFile::lockFileOfAnotherUserRefused_data() {
+    QTest::addColumn<bool>("othersLock");   // the lock file beside the settings file is another user's
+    QTest::addColumn<bool>("othersFolder"); // the sticky folder open to everyone is that user's
+    QTest::newRow("another user's lock file") << true << false;
+    QTest::newRow("the folder owner's lock file") << true << true;
+    QTest::newRow("the user's own lock file") << false << false;
+    QTest::newRow("the user's own lock file in another user's folder") << false << true;
+}
+
+// In a folder open to everyone another user's lock file is never taken: its owner could hold it for ever,
+// and so keep every write out.
+void TestProfileFile::lockFileOfAnotherUserRefused() {
+    QFETCH(bool, othersLock);
+    QFETCH(bool, othersFolder);
+    TestEnvironment env;
+    const QString dir = env.newFolder("shared"), path = dir + "/system.ini", lock = dir + "/.system.ini.lock";
+    QVERIFY(::chmod(QFile::encodeName(dir).constData(), 01777) == 0);
+    QVERIFY(writeAll(lock, ""));
+    if ((othersLock && ::chown(QFile::encodeName(lock).constData(), 65534, 65534) != 0) ||
+        (othersFolder && ::chown(QFile::encodeName(dir).constData(), 65534, 65534) != 0))
+        QSKIP("files cannot be given to another user here (needs root)");
+    QCOMPARE(WriteLock(path, 0).locked(), !othersLock);
+    ProfileFile ini(path);
+    if (othersLock) {
+        QVERIFY_THROWS_EXCEPTION(AppError, ini.WriteString("boot", "SCRNSAVE.EXE", "/s/a.scr"));
+        QVERIFY_THROWS_EXCEPTION(AppError, ini.CreateSection("boot"));
+        QVERIFY(!QFileInfo::exists(path));
+    } else {
+        ini.WriteString("boot", "SCRNSAVE.EXE", "/s/a.scr");
+        QCOMPARE(readAll(path), QByteArray("[boot]\nSCRNSAVE.EXE=/s/a.scr\n"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestProfileFile)

@@ -9,6 +9,9 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <csignal>
+#include <sys/wait.h>
+
 class TestSystemFolders : public QObject {
     Q_OBJECT
 private slots:
@@ -22,6 +25,7 @@ private slots:
     void namedMutexInProcess();
     void namedMutexAcrossProcesses();
     void leftoverTempFilesOfDeadRunsGo();
+    void leftoverOfAZombieRunGoes();
     void runtimeFolderNeverInRoot_data();
     void runtimeFolderNeverInRoot();
     void ownProgramPathAsStarted();
@@ -215,6 +219,32 @@ void TestSystemFolders::leftoverTempFilesOfDeadRunsGo() {
     QCOMPARE(QFileInfo::exists(others), otherUser);
 }
 
+// A run killed a moment ago stays a zombie until its parent reaps it; it writes no more, so its copy goes.
+void TestSystemFolders::leftoverOfAZombieRunGoes() {
+    TestEnvironment env;
+    const QString folder = TempFolder();
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        GetTempFileName(folder, "swf");
+        ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    QVERIFY(pid > 0);
+    const auto state = [pid] {
+        const QByteArray stat = readAll(QString("/proc/%1/stat").arg(pid));
+        const qsizetype end = stat.lastIndexOf(')');
+        return end >= 0 && end + 2 < stat.size() ? stat.at(end + 2) : '?';
+    };
+    QTRY_COMPARE(state(), 'Z');
+    QCOMPARE(QDir(folder).entryList({"swf*.tmp"}, QDir::Files).size(), 1);
+    RemoveLeftoverTempFiles(folder);
+    const QStringList left = QDir(folder).entryList({"swf*.tmp"}, QDir::Files);
+    int status = 0;
+    QCOMPARE(::waitpid(pid, &status, 0), pid);
+    QCOMPARE(left, QStringList());
+}
+
 void TestSystemFolders::runtimeFolderNeverInRoot_data() {
     QTest::addColumn<QString>("runtime"); // XDG_RUNTIME_DIR: "<unset>", or under the environment's root
     QTest::addColumn<QString>("tmpdir");  // TMPDIR, the same way
@@ -258,7 +288,8 @@ void TestSystemFolders::runtimeFolderNeverInRoot() {
     QCOMPARE(QDir("/").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), rootBefore);
 }
 
-// The installer names itself in its messages as the user started it, also through a link.
+// The installer names itself in its messages as the user started it, also through a link: by the link's
+// path, or by its bare name that PATH leads to.
 void TestSystemFolders::ownProgramPathAsStarted() {
     const QByteArray expected = qgetenv("VELMORA_EXPECTED_PROGRAM_PATH");
     if (!expected.isEmpty()) { // the run below, through the link
@@ -268,15 +299,25 @@ void TestSystemFolders::ownProgramPathAsStarted() {
     QVERIFY(!OwnProgramPath().startsWith("/proc/"));
     QCOMPARE(OwnProgramPath(), QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath());
     TestEnvironment env;
-    const QString link = env.root() + "/Fun Saver.exe";
+    const QString bin = env.newFolder("bin"), link = bin + "/Fun Saver.exe";
     QVERIFY(QFile::link(QCoreApplication::applicationFilePath(), link));
-    QProcess run;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("VELMORA_EXPECTED_PROGRAM_PATH", link);
-    run.setProcessEnvironment(environment);
-    run.start(link, {"ownProgramPathAsStarted"});
-    QVERIFY(run.waitForFinished(30000));
-    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, run.readAllStandardOutput());
+    // A file of that name that may not be run, earlier on PATH: the shell passes it by.
+    const QString notRun = env.newFolder("notrun");
+    QVERIFY(writeAll(notRun + "/Fun Saver.exe", "#!/bin/sh\n"));
+    for (const bool bare : {false, true}) {
+        QProcess run;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("VELMORA_EXPECTED_PROGRAM_PATH", link);
+        environment.insert("PATH", notRun + ":" + bin + ":" + environment.value("PATH"));
+        run.setProcessEnvironment(environment);
+        if (bare)
+            run.start("/bin/sh", {"-c", "exec 'Fun Saver.exe' ownProgramPathAsStarted"});
+        else
+            run.start(link, {"ownProgramPathAsStarted"});
+        QVERIFY(run.waitForFinished(30000));
+        QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0,
+                 run.readAllStandardOutput() + run.readAllStandardError());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSystemFolders)
