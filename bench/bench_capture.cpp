@@ -1,9 +1,10 @@
 // Cost of grabbing the player's picture for a capture or a wallpaper from the screen, next to the X server's
-// own dump of the same window by `xwd -id` (Debian package x11-apps), for every movie of the corpus.
+// own dump of the same window by `xwd -id` (Debian package x11-apps), for every real movie.
 // Goal: a grab (repaint included) takes at most 1.5x the time of the dump. Needs an X display.
-//   bench_capture [folder] [WIDTHxHEIGHT]   (default: the corpus, 550x400)
+//   bench_capture [folder] [WIDTHxHEIGHT]   (default: the movies kept in tests/data/freehep, 550x400)
 #include "player/TShockwaveFlash.h"
 #include "reelbox/CaptureWallpaper.h"
+#include "tests/support/TestMovies.h"
 
 #include <QApplication>
 #include <QDir>
@@ -68,8 +69,7 @@ int main(int argc, char** argv) {
         std::printf("Needs xwd (Debian package x11-apps)\n");
         return 2;
     }
-    const QString folder =
-        argc > 1 && argv[1][0] ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(VELMORA_DEFAULT_CORPUS);
+    const QString folder = argc > 1 && argv[1][0] ? QString::fromLocal8Bit(argv[1]) : keptMovieFolder();
     int width = 550, height = 400;
     if (argc > 2 && (std::sscanf(argv[2], "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0)) {
         std::printf("Size must be WIDTHxHEIGHT, e.g. 1920x1080\n");

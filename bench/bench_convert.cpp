@@ -1,12 +1,13 @@
-// The converter's batch against cp: 100 movies (the corpus, repeated) turned into projectors by the batch
+// The converter's batch against cp: 100 movies (the real ones, repeated) turned into projectors by the batch
 // routine, next to one `cp -R` of the same bytes: each movie plus the projector program once per file.
 // Goal: the batch takes at most 2x the time of cp.
-//   bench_convert [corpus folder] [files]   (default: the shared corpus, 100)
+//   bench_convert [movie folder] [files]   (default: the movies kept in tests/data/freehep, 100)
 #include "reelbox/ExeFileResources.h"
 #include "reelbox/UnitConvert.h"
 
 #include "bench/BenchTiming.h"
 #include "platform/Resources.h"
+#include "tests/support/TestMovies.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,8 +40,7 @@ bool cpTree(const QString& from, const QString& to) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QString corpus =
-        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(VELMORA_DEFAULT_CORPUS);
+    const QString corpus = argc > 1 ? QString::fromLocal8Bit(argv[1]) : keptMovieFolder();
     const int count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100;
     const QStringList movies = QDir(corpus).entryList({QStringLiteral("*.swf")}, QDir::Files, QDir::Name);
     if (movies.isEmpty()) {

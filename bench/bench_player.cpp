@@ -1,6 +1,6 @@
-// Playback and parsing speed of the movie engine on the real movies, and on generated movies of the size
-// people's collections hold.
-// Goals: every corpus movie draws at least 10x its own frame rate at 550 x 400 on one core (3x at the
+// Playback and parsing speed of the movie engine on real movies (those kept in tests/data/freehep, or every
+// *.swf of a folder given), and on generated movies of the size people's collections hold.
+// Goals: every real movie draws at least 10x its own frame rate at 550 x 400 on one core (3x at the
 // full-screen size given as WIDTHxHEIGHT), parsing the largest compressed movie takes at most 1.5x what zlib
 // alone needs to inflate its body, and a frame of an outlined shape turned by the file's fixed-point matrix
 // draws in at most 1.5x the time of the unturned frame. Movies that draw nothing (no shapes) are marked:
@@ -12,6 +12,7 @@
 #include "AuthoredMovies.h"
 #include "SwfWriter.h"
 #include "player/SwfPlayer.h"
+#include "tests/support/TestMovies.h"
 
 #include <QDir>
 #include <QFile>
@@ -306,8 +307,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--play") == 0)
         return playFile(argv[2]);
-    const QString folder =
-        argc > 1 && argv[1][0] ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(VELMORA_DEFAULT_CORPUS);
+    const QString folder = argc > 1 && argv[1][0] ? QString::fromLocal8Bit(argv[1]) : keptMovieFolder();
     if (argc > 2) {
         if (std::sscanf(argv[2], "%dx%d", &kWidth, &kHeight) != 2 || kWidth <= 0 || kHeight <= 0) {
             std::printf("Size must be WIDTHxHEIGHT, e.g. 1920x1080\n");

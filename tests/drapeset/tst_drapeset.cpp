@@ -9,6 +9,7 @@
 #include "player/TShockwaveFlash.h"
 #include "reelbox/general.h"
 #include "tests/player/SwfWriter.h"
+#include "tests/support/TestMovies.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCheckBox>
@@ -101,7 +102,7 @@ private slots:
     void installsWhatTheMakerWrote() {
         // A copy of the movie: the writers lock it, and other test runs may hold the shared one.
         const QString movie = work + "/ocean.swf";
-        QVERIFY(QFile::copy(VELMORA_CORPUS_DIR "/freehep-shapes.swf", movie));
+        QVERIFY(QFile::copy(keptMovie("freehep-shapes.swf"), movie));
         const QString scr = work + "/Ocean.scr";
         const QString inst = work + "/Ocean.exe";
         QVERIFY(QFile::copy(VELMORA_SCREENSAVER_EXE, scr));

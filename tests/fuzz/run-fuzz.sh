@@ -3,11 +3,13 @@
 # with 1 GiB of memory and 5 s per input (FUZZ_RSS_MB and FUZZ_TIMEOUT change them).
 # Usage: tests/fuzz/run-fuzz.sh [seconds per target, default 60] [build folder, default build-fuzz]
 # Findings land in <build>/fuzz/<target>/crashes/; the grown corpus in <build>/fuzz/<target>/corpus/.
+# The movie seeds are tests/fuzz/seeds/swf and the movies kept in tests/data/freehep, with other projects'
+# movies from $VELMORA_CORPUS_DIR (default ../shared/corpus beside the source tree) when that folder is there.
 set -uo pipefail
 seconds=${1:-60}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${2:-$root/build-fuzz}
-movies=${VELMORA_CORPUS:-$root/../shared/corpus}
+movies=${VELMORA_CORPUS_DIR:-$root/../shared/corpus}
 seeds=$root/tests/fuzz/seeds
 rss_mb=${FUZZ_RSS_MB:-1024}
 timeout=${FUZZ_TIMEOUT:-5}
@@ -48,7 +50,7 @@ run() {
     fi
 }
 
-swf_seeds=("$seeds/swf")
+swf_seeds=("$seeds/swf" "$root/tests/data/freehep")
 [ -d "$movies" ] && swf_seeds+=("$movies")
 run fuzz_swf "${swf_seeds[@]}" >"$build/fuzz-swf.out" &
 swf=$!

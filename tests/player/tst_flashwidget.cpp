@@ -1,9 +1,9 @@
 #include "player/TShockwaveFlash.h"
 #include "tests/player/SwfWriter.h"
+#include "tests/support/TestMovies.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
-#include <QFile>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -215,11 +215,8 @@ private slots:
     void corpusFrameCounts() {
         QFETCH(QString, file);
         QFETCH(int, frames);
-        const QString path = QStringLiteral(VELMORA_CORPUS_DIR) + "/" + file;
-        if (!QFile::exists(path))
-            QSKIP("the folder of real movies is not on this machine");
         TShockwaveFlash flash;
-        flash.SetMovie(path);
+        flash.SetMovie(keptMovie(file));
         QCOMPARE(flash.TotalFrames(), frames);
         flash.GotoFrame(frames - 1);
         QCOMPARE(flash.CurrentFrame(), frames - 1);

@@ -1,8 +1,9 @@
 #include "EngineTestUtil.h"
 #include "player/SwfMovie.h"
+#include "tests/support/TestMovies.h"
 #include "tests/support/TestSupport.h"
 
-#include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QtTest>
 #include <zlib.h>
@@ -115,7 +116,9 @@ private slots:
     void headerFields();
     void corpusHeaders_data();
     void corpusHeaders();
+    void corpusAsLzma_data();
     void corpusAsLzma();
+    void corpusFramesDraw_data();
     void corpusFramesDraw();
     void badInput_data();
     void badInput();
@@ -165,27 +168,41 @@ void TestSwfMovie::headerFields() {
     QCOMPARE_PIXEL(image, 50, 50, Qt::white);
 }
 
+// The headers of the kept movies, and of other projects' movies where their folder is, as an independent
+// parser read them (reference.tsv beside the movies).
 void TestSwfMovie::corpusHeaders_data() {
-    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("movie");
     QTest::addColumn<QStringList>("fields");
-    const QByteArray tsv = readAll(QStringLiteral(VELMORA_CORPUS_DIR "/reference.tsv"));
-    QVERIFY2(!tsv.isEmpty(), VELMORA_CORPUS_DIR);
-    const QStringList lines = QString::fromUtf8(tsv).split('\n', Qt::SkipEmptyParts);
-    for (const QString& line : lines.mid(1)) {
-        const QStringList fields = line.split('\t');
-        if (fields.size() >= 11)
-            QTest::newRow(qPrintable(fields[0])) << fields[0] << fields;
-    }
+    const auto addRows = [](const QString& folder) {
+        int rows = 0;
+        const QStringList lines =
+            QString::fromUtf8(readAll(folder + "/reference.tsv")).split('\n', Qt::SkipEmptyParts);
+        for (const QString& line : lines.mid(1)) {
+            const QStringList fields = line.split('\t');
+            if (fields.size() < 11)
+                continue;
+            const bool kept = QFileInfo::exists(keptMovie(fields[0]));
+            if (kept == (folder == keptMovieFolder())) {
+                QTest::newRow(qPrintable(fields[0])) << folder + "/" + fields[0] << fields;
+                ++rows;
+            }
+        }
+        return rows;
+    };
+    QVERIFY(addRows(keptMovieFolder()) > 0);
+    if (corpusMovies().isEmpty() || addRows(corpusFolder()) == 0)
+        QTest::newRow("other projects' movies") << QString() << QStringList();
 }
 
 void TestSwfMovie::corpusHeaders() {
-    QFETCH(QString, file);
+    QFETCH(QString, movie);
     QFETCH(QStringList, fields);
-    const QByteArray bytes = readAll(QStringLiteral(VELMORA_CORPUS_DIR "/") + file);
+    SKIP_IF_NO_MOVIE(movie);
+    const QByteArray bytes = readAll(movie);
     QString error;
-    auto movie = SwfMovie::parse(bytes, &error);
-    QVERIFY2(movie, qPrintable(error));
-    const SwfHeader& h = movie->header();
+    auto parsed = SwfMovie::parse(bytes, &error);
+    QVERIFY2(parsed, qPrintable(error));
+    const SwfHeader& h = parsed->header();
     QCOMPARE(QString::fromLatin1(h.signature), fields[1]);
     QCOMPARE(h.version, fields[2].toInt());
     QCOMPARE(qint64(h.fileLength), fields[3].toLongLong());
@@ -195,56 +212,57 @@ void TestSwfMovie::corpusHeaders() {
     QCOMPARE(h.frameRect.bottom(), fields[7].toDouble());
     QCOMPARE(h.frameRate, fields[8].toDouble());
     QCOMPARE(h.frameCount, fields[9].toInt());
-    QCOMPARE(movie->tagCount(), fields[10].toInt());
+    QCOMPARE(parsed->tagCount(), fields[10].toInt());
     auto player = SwfPlayer::fromBytes(bytes, &error);
     QVERIFY(player);
     QCOMPARE(player->totalFrames(), qMax(1, fields[9].toInt()));
     QVERIFY(player->isPlaying() || player->totalFrames() >= 1);
 }
 
+void TestSwfMovie::corpusAsLzma_data() {
+    addTestMovieRows();
+}
+
 void TestSwfMovie::corpusAsLzma() {
-    const QStringList files = QDir(VELMORA_CORPUS_DIR).entryList({"*.swf"}, QDir::Files, QDir::Name);
-    QVERIFY(!files.isEmpty());
-    for (const QString& file : files) {
-        const QByteArray original = readAll(QStringLiteral(VELMORA_CORPUS_DIR "/") + file);
-        const QByteArray zws = Compress(fwsOf(original), Movie::Zws);
-        auto a = SwfPlayer::fromBytes(original);
-        auto b = SwfPlayer::fromBytes(zws);
-        QVERIFY2(a && b, qPrintable(file));
-        QCOMPARE(QByteArray(b->header().signature), QByteArray("ZWS"));
-        QCOMPARE(b->header().frameRect, a->header().frameRect);
-        QCOMPARE(b->totalFrames(), a->totalFrames());
-        for (int f = 0; f < a->totalFrames(); ++f) {
-            a->gotoFrame(f);
-            b->gotoFrame(f);
-            QVERIFY2(renderFrame(*a, 0.25) == renderFrame(*b, 0.25),
-                     qPrintable(file + " frame " + QString::number(f)));
-        }
+    QFETCH(QString, movie);
+    SKIP_IF_NO_MOVIE(movie);
+    const QByteArray original = readAll(movie);
+    const QByteArray zws = Compress(fwsOf(original), Movie::Zws);
+    auto a = SwfPlayer::fromBytes(original);
+    auto b = SwfPlayer::fromBytes(zws);
+    QVERIFY(a && b);
+    QCOMPARE(QByteArray(b->header().signature), QByteArray("ZWS"));
+    QCOMPARE(b->header().frameRect, a->header().frameRect);
+    QCOMPARE(b->totalFrames(), a->totalFrames());
+    for (int f = 0; f < a->totalFrames(); ++f) {
+        a->gotoFrame(f);
+        b->gotoFrame(f);
+        QVERIFY2(renderFrame(*a, 0.25) == renderFrame(*b, 0.25), qPrintable("frame " + QString::number(f)));
     }
 }
 
+void TestSwfMovie::corpusFramesDraw_data() {
+    addTestMovieRows();
+}
+
 void TestSwfMovie::corpusFramesDraw() {
+    QFETCH(QString, movie);
+    SKIP_IF_NO_MOVIE(movie);
     // VELMORA_ENGINE_SHOTS names a folder that receives every frame as a PNG, to look at.
     const QString shots = qEnvironmentVariable("VELMORA_ENGINE_SHOTS");
-    const QStringList files = QDir(VELMORA_CORPUS_DIR).entryList({"*.swf"}, QDir::Files, QDir::Name);
-    for (const QString& file : files) {
-        auto player = SwfPlayer::fromFile(QStringLiteral(VELMORA_CORPUS_DIR "/") + file);
-        QVERIFY2(player, qPrintable(file));
-        for (int f = 0; f < player->totalFrames(); ++f) {
-            player->gotoFrame(f);
-            const QImage image = renderFrame(*player);
-            if (!shots.isEmpty())
-                image.save(shots + "/" + QFileInfo(file).completeBaseName() + "-" + QString::number(f) +
-                           ".png");
-            if (file.startsWith("freehep-")) {
-                // Vector drawings: every frame has something on it besides the background.
-                const QImage bg = [&] {
-                    QImage b(image.size(), image.format());
-                    b.fill(player->backgroundColor());
-                    return b;
-                }();
-                QVERIFY2(image != bg, qPrintable(file + " frame " + QString::number(f) + " is empty"));
-            }
+    const QString name = QFileInfo(movie).completeBaseName();
+    auto player = SwfPlayer::fromFile(movie);
+    QVERIFY(player);
+    for (int f = 0; f < player->totalFrames(); ++f) {
+        player->gotoFrame(f);
+        const QImage image = renderFrame(*player);
+        if (!shots.isEmpty())
+            image.save(shots + "/" + name + "-" + QString::number(f) + ".png");
+        if (name.startsWith("freehep-")) {
+            // Vector drawings: every frame has something on it besides the background.
+            QImage background(image.size(), image.format());
+            background.fill(player->backgroundColor());
+            QVERIFY2(image != background, qPrintable("frame " + QString::number(f) + " is empty"));
         }
     }
 }
@@ -452,8 +470,8 @@ void TestSwfMovie::badInput() {
 void TestSwfMovie::truncatedMovies() {
     std::vector<QByteArray> movies{richMovie().bytes(Movie::Fws), richMovie().bytes(Movie::Cws),
                                    richMovie().bytes(Movie::Zws)};
-    for (const QString& file : QDir(VELMORA_CORPUS_DIR).entryList({"*.swf"}, QDir::Files, QDir::Name))
-        movies.push_back(readAll(QStringLiteral(VELMORA_CORPUS_DIR "/") + file));
+    for (const QString& movie : keptMovies() + corpusMovies())
+        movies.push_back(readAll(movie));
     for (const QByteArray& movie : movies) {
         const qint64 steps = 150;
         for (qint64 i = 0; i <= steps; ++i) {
@@ -467,8 +485,8 @@ void TestSwfMovie::truncatedMovies() {
 
 void TestSwfMovie::mutatedMovies() {
     std::vector<QByteArray> movies{richMovie().bytes(Movie::Fws)};
-    for (const QString& file : QDir(VELMORA_CORPUS_DIR).entryList({"freehep-*.swf"}, QDir::Files, QDir::Name))
-        movies.push_back(fwsOf(readAll(QStringLiteral(VELMORA_CORPUS_DIR "/") + file)));
+    for (const QString& movie : keptMovies())
+        movies.push_back(fwsOf(readAll(movie)));
     QRandomGenerator random(20240601);
     for (const QByteArray& movie : movies) {
         for (int round = 0; round < 150; ++round) {

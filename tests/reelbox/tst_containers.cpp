@@ -2,6 +2,7 @@
 #include "reelbox/flash.h"
 #include "reelbox/general.h"
 #include "tests/support/ChildRun.h"
+#include "tests/support/TestMovies.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -151,6 +152,7 @@ private slots:
     void fifoNeverBlocks();
     void flagStringToByte_data();
     void flagStringToByte();
+    void corpusRoundTrips_data();
     void corpusRoundTrips();
 
 private:
@@ -483,32 +485,35 @@ void TestContainers::flagStringToByte() {
     QCOMPARE(int(FlagStringToByte(flags)), packed);
 }
 
+void TestContainers::corpusRoundTrips_data() {
+    addTestMovieRows();
+}
+
 void TestContainers::corpusRoundTrips() {
-    const QFileInfoList movies = QDir(VELMORA_CORPUS_DIR).entryInfoList({"*.swf"}, QDir::Files, QDir::Name);
-    QVERIFY2(!movies.isEmpty(), VELMORA_CORPUS_DIR);
-    for (const QFileInfo& movie : movies) {
-        const QByteArray original = readAll(movie.filePath());
-        const QString exe = path("p.exe"), back = path("back.swf"), scr = path("s.scr"), inst = path("i.exe");
-        QVERIFY(IsSwfFile(movie.filePath()));
-        QVERIFY(MakeProjector(movie.filePath(), exe));
-        QVERIFY(IsProjectorFile(exe));
-        QVERIFY(ExtractSwfFromProjector(exe, back));
-        QVERIFY2(readAll(back) == original, qPrintable(movie.fileName()));
+    QFETCH(QString, movie);
+    SKIP_IF_NO_MOVIE(movie);
+    const QFileInfo file(movie);
+    const QByteArray original = readAll(movie);
+    const QString exe = path("p.exe"), back = path("back.swf"), scr = path("s.scr"), inst = path("i.exe");
+    QVERIFY(IsSwfFile(movie));
+    QVERIFY(MakeProjector(movie, exe));
+    QVERIFY(IsProjectorFile(exe));
+    QVERIFY(ExtractSwfFromProjector(exe, back));
+    QVERIFY(readAll(back) == original);
 
-        QVERIFY(ExtractExeResource("exefile", "screensaver", scr));
-        QVERIFY(AppendMovieToSaver(movie.filePath(), scr));
-        const QByteArray scrBytes = readAll(scr);
-        QVERIFY2(movieOfSaver(scrBytes) == original, qPrintable(movie.fileName()));
+    QVERIFY(ExtractExeResource("exefile", "screensaver", scr));
+    QVERIFY(AppendMovieToSaver(movie, scr));
+    const QByteArray scrBytes = readAll(scr);
+    QVERIFY(movieOfSaver(scrBytes) == original);
 
-        QVERIFY(ExtractExeResource("exefile", "installer", inst));
-        QVERIFY(AppendSaverToInstaller(scr, inst, movie.completeBaseName() + ".scr", "0111110"));
-        const InstallerParts parts = partsOfInstaller(readAll(inst));
-        QVERIFY(parts.scr == scrBytes);
-        QCOMPARE(QString::fromUtf8(QByteArray(parts.nameField).replace('\0', "")),
-                 movie.completeBaseName() + ".scr");
-        QCOMPARE(int(parts.flags), 0x3E);
-        QVERIFY2(movieOfSaver(parts.scr) == original, qPrintable(movie.fileName()));
-    }
+    QVERIFY(ExtractExeResource("exefile", "installer", inst));
+    QVERIFY(AppendSaverToInstaller(scr, inst, file.completeBaseName() + ".scr", "0111110"));
+    const InstallerParts parts = partsOfInstaller(readAll(inst));
+    QVERIFY(parts.scr == scrBytes);
+    QCOMPARE(QString::fromUtf8(QByteArray(parts.nameField).replace('\0', "")),
+             file.completeBaseName() + ".scr");
+    QCOMPARE(int(parts.flags), 0x3E);
+    QVERIFY(movieOfSaver(parts.scr) == original);
 }
 
 QTEST_MAIN(TestContainers)

@@ -7,6 +7,7 @@
 #include "reelbox/flash.h"
 #include "tests/common/FakeMixer.h"
 #include "tests/player/SwfWriter.h"
+#include "tests/support/TestMovies.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/X11Windows.h"
 
@@ -424,9 +425,9 @@ private slots:
         QCOMPARE(readAll(source), movie);
     }
 
-    // A corpus movie goes to a projector and back byte for byte, and the projector plays it.
+    // A real movie goes to a projector and back byte for byte, and the projector plays it.
     void roundTrip() {
-        const QByteArray original = readAll(VELMORA_CORPUS_DIR "/freehep-shapes.swf");
+        const QByteArray original = readAll(keptMovie("freehep-shapes.swf"));
         QVERIFY(!original.isEmpty());
         QVERIFY(writeAll(dir + "/shapes.swf", original));
         const QString back = env->newFolder("back");

@@ -8,6 +8,7 @@
 #include "tests/common/FakeMixer.h"
 #include "tests/player/SwfWriter.h"
 #include "tests/reelbox/HttpTestServer.h"
+#include "tests/support/TestMovies.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -25,10 +26,6 @@
 
 namespace {
 const QByteArray UserAgent = "Mozilla/3.0 (compatible; Indy Library)";
-
-QByteArray corpusMovie(const char* name) {
-    return readAll(QStringLiteral(VELMORA_CORPUS_DIR "/") + name);
-}
 
 QStringList captions(const ListView* list) {
     QStringList texts;
@@ -103,7 +100,7 @@ void TestDownload::init() {
     seam = std::make_unique<ScriptedUi>();
     server = std::make_unique<HttpTestServer>();
     SetInternetConnectedForTests(1);
-    movieA = corpusMovie("freehep-shapes.swf");
+    movieA = readAll(keptMovie("freehep-shapes.swf"));
     movieB = swfw::BoxMovie(5);
     QVERIFY(!movieA.isEmpty());
 }

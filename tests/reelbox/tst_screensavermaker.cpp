@@ -13,6 +13,7 @@
 #include "tests/common/FakeMixer.h"
 #include "tests/player/SwfWriter.h"
 #include "tests/support/ChildRun.h"
+#include "tests/support/TestMovies.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/X11Windows.h"
 
@@ -91,8 +92,8 @@ private slots:
         seam = std::make_unique<ScriptedUi>();
         mixer = std::make_unique<FakeMixer>();
         dir = env->newFolder("movies");
-        // A corpus movie of its own: the writers lock it while they read.
-        movie = readAll(VELMORA_CORPUS_DIR "/freehep-shapes.swf");
+        // A real movie of its own: the writers lock it while they read.
+        movie = readAll(keptMovie("freehep-shapes.swf"));
         QVERIFY(!movie.isEmpty());
         saverProgram = readAll(VELMORA_SCREENSAVER_EXE);
         installerProgram = readAll(VELMORA_INSTALLER_EXE);

@@ -6,6 +6,8 @@
 #include "screensaver/Unit1.h"
 #include "screensaver/UnitSetting.h"
 #include "tests/common/FakeMixer.h"
+#include "tests/player/SwfWriter.h"
+#include "tests/support/TestMovies.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCheckBox>
@@ -21,8 +23,8 @@ Q_DECLARE_METATYPE(SaverMode)
 
 namespace {
 
-QByteArray corpusMovie() {
-    return readAll(QStringLiteral(VELMORA_CORPUS_DIR "/freehep-shapes.swf"));
+QByteArray realMovie() {
+    return readAll(keptMovie("freehep-shapes.swf"));
 }
 
 QByteArray saverTail(qint64 v) {
@@ -80,7 +82,7 @@ class TestScreensaver : public QObject {
 private slots:
     void initTestCase() {
         qApp->setQuitOnLastWindowClosed(false);
-        QVERIFY(!corpusMovie().isEmpty());
+        QVERIFY(!realMovie().isEmpty());
     }
     void init() {
         env = std::make_unique<TestEnvironment>();
@@ -119,7 +121,7 @@ private slots:
 
     // Starting plays the movie from a new temporary file, full screen above the rest, and stores nothing.
     void runPlaysItsMovie() {
-        const QByteArray movie = corpusMovie();
+        const QByteArray movie = realMovie();
         const QString scr = makeScr("Sunset.scr", movie);
         const QPoint cursor = QCursor::pos();
         auto owned = std::make_unique<TFrmMain>(scr);
@@ -152,7 +154,7 @@ private slots:
     // A tail that fails its checks leaves an empty player that still covers the screen and still ends.
     void damagedTailRunsEmpty_data() {
         QTest::addColumn<QByteArray>("file");
-        const QByteArray movie = corpusMovie();
+        const QByteArray movie = realMovie();
         QTest::newRow("length before the file") << QByteArray("PROGRAM") + movie + saverTail(100000);
         QTest::newRow("length below 4") << QByteArray("PROGRAM") + movie + saverTail(3);
         QTest::newRow("no tail at all") << QByteArray("PRO");
@@ -173,12 +175,16 @@ private slots:
         QVERIFY(form.isHidden());
     }
 
-    // A 16:9 movie on a 4:3 screen: the bands above and below show the movie's own background (black), as
-    // the player elsewhere does.
+    // A 16:9 movie on a 4:3 screen: the bands above and below show the movie's own background, as the
+    // player elsewhere does.
     void bandsInBackgroundColour() {
-        const QByteArray wide = readAll(QStringLiteral(VELMORA_CORPUS_DIR "/videojs-swf--video-js.swf"));
-        QVERIFY(!wide.isEmpty());
-        TFrmMain form(makeScr("Wide.scr", wide));
+        swfw::Movie movie(160, 90, 24);
+        movie.background(Qt::darkGreen);
+        swfw::Shape stage;
+        stage.fills = {swfw::Fill::solid(Qt::red)};
+        stage.fill1(1).rect(QRect(0, 0, 160 * 20, 90 * 20));
+        movie.place(1, movie.defineShape(stage)).showFrame();
+        TFrmMain form(makeScr("Wide.scr", movie.bytes(swfw::Movie::Cws)));
         const QSize screen(800, 600); // the test platform's own screen is another shape
         form.setGeometry(QRect(QPoint(0, 0), screen));
         form.show();
@@ -186,7 +192,8 @@ private slots:
         form.close();
         QCOMPARE(picture.size(), screen);
         for (const QPoint at : {QPoint(screen.width() / 2, 2), QPoint(2, screen.height() - 3)})
-            QCOMPARE(picture.pixelColor(at), QColor(Qt::black));
+            QCOMPARE(picture.pixelColor(at), QColor(Qt::darkGreen));
+        QCOMPARE(picture.pixelColor(screen.width() / 2, screen.height() / 2), QColor(Qt::red));
     }
 
     void exitRules_data() {
@@ -238,7 +245,7 @@ private slots:
         QFETCH(bool, closes);
         QFETCH(bool, reachesPlayer);
         storeFlags("Saver.scr", stored);
-        TFrmMain form(makeScr(runAs, corpusMovie()));
+        TFrmMain form(makeScr(runAs, realMovie()));
         form.show();
         Spy spy;
         form.flash->installEventFilter(&spy);
@@ -313,7 +320,7 @@ private slots:
         mixer->lines[MixerLine::Speakers].mute = mutedBefore ? 1 : 0;
         storeFlags("Saver.scr", flags);
         {
-            TFrmMain form(makeScr("Saver.scr", corpusMovie()));
+            TFrmMain form(makeScr("Saver.scr", realMovie()));
             form.show();
             QCOMPARE(form.cursor().shape() == Qt::BlankCursor, hidden);
             QCOMPARE(form.flash->cursor().shape() == Qt::BlankCursor, hidden);

@@ -3,6 +3,7 @@
 #include "platform/Registry.h"
 #include "platform/SystemFolders.h"
 #include "reelbox/general.h"
+#include "tests/support/TestMovies.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/X11Windows.h"
 
@@ -80,8 +81,9 @@ private slots:
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("needs an X display (run under xvfb-run)");
         env = std::make_unique<TestEnvironment>();
-        // A copy of its own: the maker takes the movie for itself, and other tests read the corpus meanwhile.
-        movie = readAll(QStringLiteral(VELMORA_CORPUS_DIR "/freehep-shapes.swf"));
+        // A copy of its own: the maker takes the movie for itself, and other tests read the kept one
+        // meanwhile.
+        movie = readAll(keptMovie("freehep-shapes.swf"));
         QVERIFY(!movie.isEmpty());
         const QString source = env->root() + "/Sunset.swf";
         QVERIFY(writeAll(source, movie));
