@@ -295,14 +295,43 @@ private:
 } // namespace
 
 QPainterPath SwfShapeOutline(const SwfShapeGeometry& geometry) {
-    // Each fill's contours have the fill on the same side, so with the winding rule together they cover
-    // what any of them covers, and an edge between two fills cancels out.
-    QPainterPath outline;
-    outline.setFillRule(Qt::WindingFill);
-    for (const SwfShapeGeometry::Layer& layer : geometry.layers)
+    // A mask covers what the shape's fills cover, each by the shape's own fill rule, as when it is drawn.
+    // The fills of one layer are cut from one set of edges and do not overlap, so together, by that rule,
+    // they cover what any of them covers: an edge between two fills is passed by both and cancels out. A fill
+    // that overlaps itself keeps its hole under the even-odd rule.
+    std::vector<QPainterPath> layers;
+    Qt::FillRule rule = Qt::OddEvenFill;
+    for (const SwfShapeGeometry::Layer& layer : geometry.layers) {
+        if (layer.fills.empty())
+            continue;
+        rule = layer.fills.front().path.fillRule();
+        if (layer.fills.size() == 1) {
+            layers.push_back(layer.fills.front().path);
+            continue;
+        }
+        QPainterPath outline;
         for (const SwfShapeGeometry::Fill& fill : layer.fills)
             outline.addPath(fill.path);
-    outline.setFillRule(Qt::WindingFill);
+        outline.setFillRule(rule);
+        layers.push_back(std::move(outline));
+    }
+    if (layers.empty())
+        return {};
+    if (layers.size() == 1)
+        return layers.front();
+    if (rule == Qt::WindingFill) {
+        // Each fill's contours have the fill on the same side: their winding numbers add up without
+        // cancelling.
+        QPainterPath outline;
+        for (const QPainterPath& layer : layers)
+            outline.addPath(layer);
+        outline.setFillRule(Qt::WindingFill);
+        return outline;
+    }
+    // Later layers are drawn over earlier ones and may overlap them: only their union is what they cover.
+    QPainterPath outline = layers.front();
+    for (size_t i = 1; i < layers.size(); ++i)
+        outline = outline.united(layers[i]);
     return outline;
 }
 
