@@ -299,39 +299,27 @@ QPainterPath SwfShapeOutline(const SwfShapeGeometry& geometry) {
     // The fills of one layer are cut from one set of edges and do not overlap, so together, by that rule,
     // they cover what any of them covers: an edge between two fills is passed by both and cancels out. A fill
     // that overlaps itself keeps its hole under the even-odd rule.
-    std::vector<QPainterPath> layers;
+    QPainterPath outline;
     Qt::FillRule rule = Qt::OddEvenFill;
+    QRectF covered;
+    bool layersOverlap = false;
     for (const SwfShapeGeometry::Layer& layer : geometry.layers) {
         if (layer.fills.empty())
             continue;
         rule = layer.fills.front().path.fillRule();
-        if (layer.fills.size() == 1) {
-            layers.push_back(layer.fills.front().path);
-            continue;
-        }
-        QPainterPath outline;
-        for (const SwfShapeGeometry::Fill& fill : layer.fills)
+        QRectF bounds;
+        for (const SwfShapeGeometry::Fill& fill : layer.fills) {
             outline.addPath(fill.path);
-        outline.setFillRule(rule);
-        layers.push_back(std::move(outline));
+            bounds |= fill.path.controlPointRect();
+        }
+        layersOverlap = layersOverlap || covered.intersects(bounds);
+        covered |= bounds;
     }
-    if (layers.empty())
-        return {};
-    if (layers.size() == 1)
-        return layers.front();
-    if (rule == Qt::WindingFill) {
-        // Each fill's contours have the fill on the same side: their winding numbers add up without
-        // cancelling.
-        QPainterPath outline;
-        for (const QPainterPath& layer : layers)
-            outline.addPath(layer);
-        outline.setFillRule(Qt::WindingFill);
-        return outline;
-    }
-    // Later layers are drawn over earlier ones and may overlap them: only their union is what they cover.
-    QPainterPath outline = layers.front();
-    for (size_t i = 1; i < layers.size(); ++i)
-        outline = outline.united(layers[i]);
+    // Layers are drawn one over another. Apart, they add up by the even-odd rule as well; where they may
+    // overlap, only the winding rule unites them (each fill's contours have the fill on the same side), which
+    // fills what a fill overlapping itself leaves open. Uniting the paths exactly costs Qt tens of
+    // milliseconds for a few hundred curves, too much for every frame.
+    outline.setFillRule(layersOverlap ? Qt::WindingFill : rule);
     return outline;
 }
 

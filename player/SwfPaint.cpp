@@ -43,15 +43,15 @@ bool degenerate(const QTransform& m) {
 QGradientStops brushStops(const QGradientStops& stops, SwfInterpolation mode) {
     if (mode == SwfInterpolation::Rgb)
         return stops;
-    constexpr int kPiecesPerUnit = 1024;
+    constexpr int kPieces = 1024;
+    std::vector<QRgb> ramp(kPieces + 1);
+    SwfGradientRamp(stops, ramp, mode);
+    // The stops as they are, so that steps stay sharp, and between them the ramp's even steps.
     QGradientStops dense{stops.first()};
     for (qsizetype i = 1; i < stops.size(); ++i) {
         const double from = stops[i - 1].first, to = stops[i].first;
-        const int pieces = std::max(1, int(std::ceil((to - from) * kPiecesPerUnit)));
-        for (int k = 1; k < pieces; ++k) {
-            const double pos = from + (to - from) * k / pieces;
-            dense.append({pos, QColor::fromRgba(SwfGradientColour(stops, pos, mode))});
-        }
+        for (int k = int(std::floor(from * kPieces)) + 1; k < to * kPieces; ++k)
+            dense.append({double(k) / kPieces, QColor::fromRgba(ramp[size_t(k)])});
         dense.append(stops[i]);
     }
     return dense;

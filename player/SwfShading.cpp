@@ -78,12 +78,13 @@ private:
     };
 
     QRgb colour(const Stop& a, const Stop& b, double f) const {
+        // Levels stay within 0..255 here, so adding a half and cutting off rounds them.
         int out[3];
         for (int k = 0; k < 3; ++k) {
             const double v = a.rgb[k] + (b.rgb[k] - a.rgb[k]) * f;
-            out[k] = int(std::lround(m_linear ? linearToSrgbLevel(v) : v));
+            out[k] = int((m_linear ? linearToSrgbLevel(v) : v) + 0.5);
         }
-        return qRgba(out[0], out[1], out[2], int(std::lround(a.alpha + (b.alpha - a.alpha) * f)));
+        return qRgba(out[0], out[1], out[2], int(a.alpha + (b.alpha - a.alpha) * f + 0.5));
     }
 
     std::vector<Stop> m_stops;
@@ -92,17 +93,18 @@ private:
 
 } // namespace
 
-QRgb SwfGradientColour(const QGradientStops& stops, double t, SwfInterpolation mode) {
+void SwfGradientRamp(const QGradientStops& stops, std::vector<QRgb>& colours, SwfInterpolation mode) {
+    const Ramp ramp(stops, mode);
+    const int size = int(colours.size());
     size_t next = 0;
-    return Ramp(stops, mode).at(t, next);
+    for (int i = 0; i < size; ++i)
+        colours[size_t(i)] = ramp.at(size > 1 ? double(i) / (size - 1) : 0, next);
 }
 
 void SwfGradientTable(const QGradientStops& stops, std::vector<QRgb>& table, SwfInterpolation mode) {
-    const Ramp ramp(stops, mode);
-    const int size = int(table.size());
-    size_t next = 0;
-    for (int i = 0; i < size; ++i)
-        table[size_t(i)] = qPremultiply(ramp.at(size > 1 ? double(i) / (size - 1) : 0, next));
+    SwfGradientRamp(stops, table, mode);
+    for (QRgb& colour : table)
+        colour = qPremultiply(colour);
 }
 
 void SwfBlender::span(quint32* line, int from, int to, int alpha, QRgb colour) const {

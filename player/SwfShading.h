@@ -29,11 +29,13 @@ struct SwfRasterGradient {
     std::vector<QRgb> table = std::vector<QRgb>(kTableSize);
 };
 
-/// The colour of `stops` (rising positions) at `t` of 0..1, unpremultiplied. Colour and alpha run apart, as
-/// the file stores them: a ramp from white to transparent black darkens through grey as it fades. In linear
-/// RGB the colour channels run in linear light (stops converted from sRGB, interpolated, converted back).
-QRgb SwfGradientColour(const QGradientStops& stops, double t, SwfInterpolation mode);
-/// Fills `table` with the colours of `stops` along 0..1 (SwfGradientColour), each premultiplied only then.
+/// Fills `colours` with the colours of `stops` (at rising positions) at even steps from 0 to 1,
+/// unpremultiplied. Colour and alpha run apart, as the file stores them: a ramp from white to transparent
+/// black darkens through grey as it fades. In linear RGB the colour channels run in linear light (stops
+/// converted from sRGB, interpolated, converted back).
+void SwfGradientRamp(const QGradientStops& stops, std::vector<QRgb>& colours, SwfInterpolation mode);
+/// Fills `table` with the colours of `stops` along 0..1 as SwfGradientRamp has them, each premultiplied only
+/// then.
 void SwfGradientTable(const QGradientStops& stops, std::vector<QRgb>& table,
                       SwfInterpolation mode = SwfInterpolation::Rgb);
 

@@ -947,6 +947,7 @@ void TestSwfRender::maskFillRule_data() {
     QTest::newRow("even-odd: a hole where the circle and the bar overlap") << 0 << false;
     QTest::newRow("winding rule") << 1 << true;
     QTest::newRow("circle and bar in layers of their own") << 2 << true;
+    QTest::newRow("even-odd, with a square in a layer apart") << 3 << false;
 }
 
 void TestSwfRender::maskFillRule() {
@@ -959,6 +960,8 @@ void TestSwfRender::maskFillRule() {
     if (variant == 2)
         s.newStyles({Fill::solid(kBlue)}, {}).fill1(1);
     s.rect(QRect(1000, 800, 900, 400));
+    if (variant == 3)
+        s.newStyles({Fill::solid(kBlue)}, {}).fill1(1).rect(QRect(1500, 0, 400, 300));
     const bool winding = variant == 1;
     Movie masked;
     masked.background(kWhite);
@@ -973,7 +976,7 @@ void TestSwfRender::maskFillRule() {
     auto maskPlayer = load(masked);
     auto plainPlayer = single(s, 4, winding);
     const QImage throughMask = renderFrame(*maskPlayer), plain = renderFrame(*plainPlayer);
-    const QPoint overlap(60, 50), circle(25, 50), bar(85, 50), outside(50, 10);
+    const QPoint overlap(60, 50), circle(25, 50), bar(85, 50), outside(50, 10), square(85, 7);
     QCOMPARE_PIXEL(throughMask, overlap.x(), overlap.y(), overlapCovered ? kRed : kWhite);
     QCOMPARE_PIXEL(plain, overlap.x(), overlap.y(), overlapCovered ? kBlue : kWhite);
     for (const QPoint& p : {circle, bar}) {
@@ -981,6 +984,7 @@ void TestSwfRender::maskFillRule() {
         QCOMPARE_PIXEL(plain, p.x(), p.y(), kBlue);
     }
     QCOMPARE_PIXEL(throughMask, outside.x(), outside.y(), kWhite);
+    QCOMPARE_PIXEL(throughMask, square.x(), square.y(), variant == 3 ? kRed : kWhite);
 }
 
 void TestSwfRender::glyphText_data() {
