@@ -295,14 +295,31 @@ private:
 } // namespace
 
 QPainterPath SwfShapeOutline(const SwfShapeGeometry& geometry) {
-    // Each fill's contours have the fill on the same side, so with the winding rule together they cover
-    // what any of them covers, and an edge between two fills cancels out.
+    // A mask covers what the shape's fills cover, each by the shape's own fill rule, as when it is drawn.
+    // The fills of one layer are cut from one set of edges and do not overlap, so together, by that rule,
+    // they cover what any of them covers: an edge between two fills is passed by both and cancels out. A fill
+    // that overlaps itself keeps its hole under the even-odd rule.
     QPainterPath outline;
-    outline.setFillRule(Qt::WindingFill);
-    for (const SwfShapeGeometry::Layer& layer : geometry.layers)
-        for (const SwfShapeGeometry::Fill& fill : layer.fills)
+    Qt::FillRule rule = Qt::OddEvenFill;
+    QRectF covered;
+    bool layersOverlap = false;
+    for (const SwfShapeGeometry::Layer& layer : geometry.layers) {
+        if (layer.fills.empty())
+            continue;
+        rule = layer.fills.front().path.fillRule();
+        QRectF bounds;
+        for (const SwfShapeGeometry::Fill& fill : layer.fills) {
             outline.addPath(fill.path);
-    outline.setFillRule(Qt::WindingFill);
+            bounds |= fill.path.controlPointRect();
+        }
+        layersOverlap = layersOverlap || covered.intersects(bounds);
+        covered |= bounds;
+    }
+    // Layers are drawn one over another. Apart, they add up by the even-odd rule as well; where they may
+    // overlap, only the winding rule unites them (each fill's contours have the fill on the same side), which
+    // fills what a fill overlapping itself leaves open. Uniting the paths exactly costs Qt tens of
+    // milliseconds for a few hundred curves, too much for every frame.
+    outline.setFillRule(layersOverlap ? Qt::WindingFill : rule);
     return outline;
 }
 

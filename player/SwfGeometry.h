@@ -32,7 +32,7 @@ struct SwfShapeGeometry {
     bool tooLarge = false;
 };
 
-/// Everything the fill styles of `geometry` cover, with the winding rule: mask areas.
+/// Everything the fill styles of `geometry` cover, each by the shape's fill rule: mask areas.
 QPainterPath SwfShapeOutline(const SwfShapeGeometry& geometry);
 
 /// Drawing geometry straight from a DefineShape tag: its records are decoded and linked into paths in one

@@ -18,51 +18,50 @@ constexpr double kGradientHalf = 16384.0;
 constexpr double kThinLinePixels = 2.0;
 constexpr double kWidthSlack = 1.0 / 64;
 
-double linearToSrgb(double v) {
-    return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
-}
-
-double srgbToLinear(double v) {
-    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-}
-
+// The file's stops with the colour transform applied, at rising positions of 0..1.
 QGradientStops gradientStops(const SwfGradient& g, const SwfCxForm& cx) {
     QGradientStops stops;
     double last = -1;
-    auto add = [&](double pos, const QColor& c) {
-        pos = std::clamp(pos, 0.0, 1.0);
+    for (const SwfGradient::Stop& stop : g.stops) {
+        double pos = std::clamp(stop.ratio / 255.0, 0.0, 1.0);
         if (pos <= last)
             pos = std::min(1.0, last + 1e-6); // QGradient wants strictly rising positions
         last = pos;
-        stops.append({pos, c});
-    };
-    for (size_t i = 0; i < g.stops.size(); ++i) {
-        const QColor c = cx.apply(g.stops[i].color);
-        if (g.interpolation == 1 && i > 0) {
-            // Linear-RGB blending: approximate with intermediate stops computed in linear light.
-            const QColor p = cx.apply(g.stops[i - 1].color);
-            constexpr int kSteps = 8;
-            for (int k = 1; k < kSteps; ++k) {
-                const double t = double(k) / kSteps;
-                auto mix = [t](int a, int b) {
-                    const double v = srgbToLinear(a / 255.0) * (1 - t) + srgbToLinear(b / 255.0) * t;
-                    return int(std::lround(linearToSrgb(v) * 255));
-                };
-                const double pos = (g.stops[i - 1].ratio * (1 - t) + g.stops[i].ratio * t) / 255.0;
-                add(pos, QColor(mix(p.red(), c.red()), mix(p.green(), c.green()), mix(p.blue(), c.blue()),
-                                int(std::lround(p.alpha() * (1 - t) + c.alpha() * t))));
-            }
-        }
-        add(g.stops[i].ratio / 255.0, c);
+        stops.append({pos, cx.apply(stop.color)});
     }
     return stops;
+}
+
+// A gradient matrix that flattens the gradient square onto a line or a point: the fill takes the first stop's
+// colour.
+bool degenerate(const QTransform& m) {
+    return m.m11() * m.m22() - m.m12() * m.m21() == 0;
+}
+
+// Stops for QGradient that run as ours do: Qt interpolates each channel and alpha apart in its component
+// mode, but only in sRGB, so a linear-RGB ramp goes in as short straight pieces, as fine as Qt's own table.
+QGradientStops brushStops(const QGradientStops& stops, SwfInterpolation mode) {
+    if (mode == SwfInterpolation::Rgb)
+        return stops;
+    constexpr int kPieces = 1024;
+    std::vector<QRgb> ramp(kPieces + 1);
+    SwfGradientRamp(stops, ramp, mode);
+    // The stops as they are, so that steps stay sharp, and between them the ramp's even steps.
+    QGradientStops dense{stops.first()};
+    for (qsizetype i = 1; i < stops.size(); ++i) {
+        const double from = stops[i - 1].first, to = stops[i].first;
+        for (int k = int(std::floor(from * kPieces)) + 1; k < to * kPieces; ++k)
+            dense.append({double(k) / kPieces, QColor::fromRgba(ramp[size_t(k)])});
+        dense.append(stops[i]);
+    }
+    return dense;
 }
 
 QBrush gradientBrush(const SwfFillStyle& f, const SwfCxForm& cx) {
     const QGradientStops stops = gradientStops(f.gradient, cx);
     if (stops.isEmpty())
         return Qt::NoBrush;
-    if (stops.size() == 1)
+    if (stops.size() == 1 || degenerate(f.matrix))
         return QBrush(stops.first().second);
     QGradient grad;
     if (f.kind == SwfFillStyle::Linear) {
@@ -73,7 +72,9 @@ QBrush gradientBrush(const SwfFillStyle& f, const SwfCxForm& cx) {
             f.kind == SwfFillStyle::Focal ? std::clamp(f.gradient.focal, -0.998, 0.998) : 0.0;
         grad = QRadialGradient(QPointF(0, 0), kGradientHalf, QPointF(focal * kGradientHalf, 0));
     }
-    grad.setStops(stops);
+    grad.setStops(brushStops(stops, SwfInterpolationFromFile(f.gradient.interpolation)));
+    // Colour and alpha apart, premultiplied only when blended, as the scan converter's table has them.
+    grad.setInterpolationMode(QGradient::ComponentInterpolation);
     switch (SwfSpreadFromFile(f.gradient.spread)) {
     case SwfSpread::Reflect:
         grad.setSpread(QGradient::ReflectSpread);
@@ -278,7 +279,7 @@ void paintFill(QPainter& p, const SwfShapeGeometry::Fill& fill, const SwfCxForm&
         const QGradientStops stops = gradientStops(f.gradient, cx);
         if (stops.isEmpty())
             return;
-        if (stops.size() == 1) {
+        if (stops.size() == 1 || degenerate(f.matrix)) {
             raster->fill(fill.path, p.combinedTransform(), qPremultiply(stops.first().second.rgba()));
             return;
         }
@@ -290,7 +291,7 @@ void paintFill(QPainter& p, const SwfShapeGeometry::Fill& fill, const SwfCxForm&
         gradient.spread = SwfSpreadFromFile(f.gradient.spread);
         gradient.evenOdd = fill.path.fillRule() == Qt::OddEvenFill;
         gradient.toDevice = f.matrix * p.combinedTransform();
-        SwfGradientTable(stops, gradient.table);
+        SwfGradientTable(stops, gradient.table, SwfInterpolationFromFile(f.gradient.interpolation));
         raster->fill(fill.path, p.combinedTransform(), gradient);
         return;
     }

@@ -124,8 +124,6 @@ void SwfRaster::fill(const QPainterPath& path, const QTransform& toDevice,
     if (!m_image)
         return;
     const SwfGradientShader shader(gradient);
-    if (!shader.valid())
-        return;
     addFillPath(path, toDevice);
     m_scan.sweep(gradient.evenOdd, [&](int y, int from, int to, int alpha) {
         shader.span(m_blender, scanLine(y), y, from, to, alpha);

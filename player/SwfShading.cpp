@@ -14,29 +14,97 @@ SwfSpread SwfSpreadFromFile(int field) {
     }
 }
 
-void SwfGradientTable(const QGradientStops& stops, std::vector<QRgb>& table) {
-    const int size = int(table.size());
-    size_t next = 0;
-    for (int i = 0; i < size; ++i) {
-        const double t = double(i) / (size - 1);
-        while (next < size_t(stops.size()) && stops[qsizetype(next)].first < t)
-            ++next;
-        QRgb colour;
-        if (next == 0) {
-            colour = qPremultiply(stops.first().second.rgba());
-        } else if (next >= size_t(stops.size())) {
-            colour = qPremultiply(stops.last().second.rgba());
-        } else {
-            const auto& [p0, c0] = stops[qsizetype(next) - 1];
-            const auto& [p1, c1] = stops[qsizetype(next)];
-            const double f = p1 > p0 ? (t - p0) / (p1 - p0) : 1;
-            const QRgb a = qPremultiply(c0.rgba()), b = qPremultiply(c1.rgba());
-            auto mix = [f](int x, int y) { return int(std::lround(x + (y - x) * f)); };
-            colour = qRgba(mix(qRed(a), qRed(b)), mix(qGreen(a), qGreen(b)), mix(qBlue(a), qBlue(b)),
-                           mix(qAlpha(a), qAlpha(b)));
+SwfInterpolation SwfInterpolationFromFile(int field) {
+    return field == 1 ? SwfInterpolation::LinearRgb : SwfInterpolation::Rgb;
+}
+
+namespace {
+
+double srgbToLinear(double v) {
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+
+// Linear light (0..1) to an sRGB level (0..255), from a table fine enough to be off by far less than a level.
+double linearToSrgbLevel(double v) {
+    constexpr int kSteps = 4096;
+    static const std::vector<double> levels = [] {
+        std::vector<double> l(kSteps + 1);
+        for (int i = 0; i <= kSteps; ++i) {
+            const double x = double(i) / kSteps;
+            l[size_t(i)] = 255 * (x <= 0.0031308 ? x * 12.92 : 1.055 * std::pow(x, 1 / 2.4) - 0.055);
         }
-        table[size_t(i)] = colour;
+        return l;
+    }();
+    const double at = std::clamp(v, 0.0, 1.0) * kSteps;
+    const int i = std::min(int(at), kSteps - 1);
+    return levels[size_t(i)] + (levels[size_t(i) + 1] - levels[size_t(i)]) * (at - i);
+}
+
+// The stops' channels in the space they are interpolated in: sRGB levels, or linear light for linear RGB;
+// alpha always as stored.
+class Ramp {
+public:
+    Ramp(const QGradientStops& stops, SwfInterpolation mode) : m_linear(mode == SwfInterpolation::LinearRgb) {
+        m_stops.reserve(size_t(stops.size()));
+        for (const auto& [position, colour] : stops) {
+            const QRgb c = colour.rgba();
+            Stop s{position, {double(qRed(c)), double(qGreen(c)), double(qBlue(c))}, double(qAlpha(c))};
+            if (m_linear)
+                for (double& v : s.rgb)
+                    v = srgbToLinear(v / 255);
+            m_stops.push_back(s);
+        }
     }
+
+    /// The colour at `t`; `next` is where the search for the stop after `t` starts (rising `t` keep it).
+    QRgb at(double t, size_t& next) const {
+        if (m_stops.empty())
+            return 0;
+        while (next < m_stops.size() && m_stops[next].position < t)
+            ++next;
+        if (next == 0)
+            return colour(m_stops.front(), m_stops.front(), 0);
+        if (next >= m_stops.size())
+            return colour(m_stops.back(), m_stops.back(), 0);
+        const Stop &a = m_stops[next - 1], &b = m_stops[next];
+        return colour(a, b, b.position > a.position ? (t - a.position) / (b.position - a.position) : 1);
+    }
+
+private:
+    struct Stop {
+        double position;
+        double rgb[3];
+        double alpha;
+    };
+
+    QRgb colour(const Stop& a, const Stop& b, double f) const {
+        // Levels stay within 0..255 here, so adding a half and cutting off rounds them.
+        int out[3];
+        for (int k = 0; k < 3; ++k) {
+            const double v = a.rgb[k] + (b.rgb[k] - a.rgb[k]) * f;
+            out[k] = int((m_linear ? linearToSrgbLevel(v) : v) + 0.5);
+        }
+        return qRgba(out[0], out[1], out[2], int(a.alpha + (b.alpha - a.alpha) * f + 0.5));
+    }
+
+    std::vector<Stop> m_stops;
+    bool m_linear;
+};
+
+} // namespace
+
+void SwfGradientRamp(const QGradientStops& stops, std::vector<QRgb>& colours, SwfInterpolation mode) {
+    const Ramp ramp(stops, mode);
+    const int size = int(colours.size());
+    size_t next = 0;
+    for (int i = 0; i < size; ++i)
+        colours[size_t(i)] = ramp.at(size > 1 ? double(i) / (size - 1) : 0, next);
+}
+
+void SwfGradientTable(const QGradientStops& stops, std::vector<QRgb>& table, SwfInterpolation mode) {
+    SwfGradientRamp(stops, table, mode);
+    for (QRgb& colour : table)
+        colour = qPremultiply(colour);
 }
 
 void SwfBlender::span(quint32* line, int from, int to, int alpha, QRgb colour) const {
@@ -53,7 +121,16 @@ void SwfBlender::span(quint32* line, int from, int to, int alpha, QRgb colour) c
 }
 
 SwfGradientShader::SwfGradientShader(const SwfRasterGradient& gradient) : m_gradient(gradient) {
-    m_toGradient = gradient.toDevice.inverted(&m_valid);
+    // Only a square flattened onto a line or a point has no inverse: QTransform's own test would also give up
+    // on gradients a fraction of a pixel across, which still pad to their ends.
+    const QTransform& m = gradient.toDevice;
+    const double determinant = m.m11() * m.m22() - m.m12() * m.m21();
+    m_valid = determinant != 0 && std::isfinite(1 / determinant) && m.type() <= QTransform::TxShear;
+    if (m_valid) {
+        const double a = m.m22() / determinant, b = -m.m12() / determinant, c = -m.m21() / determinant,
+                     d = m.m11() / determinant;
+        m_toGradient = QTransform(a, b, c, d, -(m.dx() * a + m.dy() * c), -(m.dx() * b + m.dy() * d));
+    }
     m_opaqueTable =
         std::all_of(gradient.table.begin(), gradient.table.end(), [](QRgb c) { return qAlpha(c) == 255; });
 }
@@ -80,6 +157,10 @@ QRgb SwfGradientShader::colourAt(double t) const {
 // step from one pixel to the next.
 void SwfGradientShader::span(const SwfBlender& blender, quint32* line, int y, int from, int to,
                              int alpha) const {
+    if (!m_valid) {
+        blender.span(line, from, to, alpha, m_gradient.table.front());
+        return;
+    }
     const double stepX = m_toGradient.m11(), stepY = m_toGradient.m12();
     if (m_gradient.kind == SwfRasterGradient::Linear) {
         constexpr double kHalf = 16384;

@@ -10,8 +10,14 @@ enum class SwfSpread { Pad, Reflect, Repeat };
 /// The file's spread field (0 pad, 1 reflect, 2 repeat; the reserved 3 pads).
 SwfSpread SwfSpreadFromFile(int field);
 
+/// How a gradient's colours run from stop to stop (the file's InterpolationMode).
+enum class SwfInterpolation { Rgb, LinearRgb };
+/// The file's interpolation field (0 RGB, 1 linear RGB; the reserved 2 and 3 are RGB).
+SwfInterpolation SwfInterpolationFromFile(int field);
+
 /// A gradient as the engine's scan converter paints it: SWF's gradient square (-16384..16384 twips) mapped
-/// onto the device by `toDevice`, colours from a table of premultiplied colours along the gradient.
+/// onto the device by `toDevice`, colours from a table of premultiplied colours along the gradient. A
+/// `toDevice` that flattens the square onto a line or a point fills with the table's first colour.
 struct SwfRasterGradient {
     static constexpr int kTableSize = 1024;
     enum Kind { Linear, Radial };
@@ -23,9 +29,15 @@ struct SwfRasterGradient {
     std::vector<QRgb> table = std::vector<QRgb>(kTableSize);
 };
 
-/// Fills `table` with the colours of `stops` along 0..1: premultiplied, interpolated as premultiplied
-/// colours.
-void SwfGradientTable(const QGradientStops& stops, std::vector<QRgb>& table);
+/// Fills `colours` with the colours of `stops` (at rising positions) at even steps from 0 to 1,
+/// unpremultiplied. Colour and alpha run apart, as the file stores them: a ramp from white to transparent
+/// black darkens through grey as it fades. In linear RGB the colour channels run in linear light (stops
+/// converted from sRGB, interpolated, converted back).
+void SwfGradientRamp(const QGradientStops& stops, std::vector<QRgb>& colours, SwfInterpolation mode);
+/// Fills `table` with the colours of `stops` along 0..1 as SwfGradientRamp has them, each premultiplied only
+/// then.
+void SwfGradientTable(const QGradientStops& stops, std::vector<QRgb>& table,
+                      SwfInterpolation mode = SwfInterpolation::Rgb);
 
 /// x * a / 255 on each byte of a premultiplied pixel, rounded.
 inline quint32 SwfByteMul(quint32 x, quint32 a) {
@@ -61,7 +73,8 @@ private:
 class SwfGradientShader {
 public:
     explicit SwfGradientShader(const SwfRasterGradient& gradient);
-    /// Whether the gradient's square maps onto the device at all (a degenerate matrix does not).
+    /// Whether the gradient's square maps onto the device at all. A degenerate matrix does not: then every
+    /// pixel takes the first colour of the table.
     bool valid() const { return m_valid; }
     /// Blends pixels from..to-1 of row `y`, covered by `alpha`, into `line`.
     void span(const SwfBlender& blender, quint32* line, int y, int from, int to, int alpha) const;

@@ -314,6 +314,23 @@ Shape& Shape::newStyles(std::vector<Fill> f, std::vector<Line> l) {
     return *this;
 }
 
+Shape& Shape::circle(const QPoint& centre, int radius) {
+    // Each curve spans an eighth of a turn; its control point lies where the tangents at its ends meet.
+    auto at = [&](double angle, double distance) {
+        return QPoint(centre.x() + int(std::lround(distance * std::cos(angle))),
+                      centre.y() + int(std::lround(distance * std::sin(angle))));
+    };
+    const double step = M_PI / 4, reach = radius / std::cos(step / 2);
+    const QPoint start = at(0, radius);
+    moveTo(start.x(), start.y());
+    for (int i = 0; i < 8; ++i) {
+        const QPoint c = at((i + 0.5) * step, reach);
+        const QPoint end = i == 7 ? start : at((i + 1) * step, radius);
+        curveTo(c.x(), c.y(), end.x(), end.y());
+    }
+    return *this;
+}
+
 Shape& Shape::rect(const QRect& r) {
     const int x0 = r.left(), y0 = r.top(), x1 = r.left() + r.width(), y1 = r.top() + r.height();
     moveTo(x0, y0);

@@ -115,6 +115,8 @@ public:
     Shape& newStyles(std::vector<Fill> fills, std::vector<Line> lines);
     /// A closed rectangle (clockwise on screen) from the current styles.
     Shape& rect(const QRect& r);
+    /// A closed circle of eight curves (clockwise on screen) from the current styles.
+    Shape& circle(const QPoint& centre, int radius);
 
     /// SHAPE (no style arrays) or the records part of SHAPEWITHSTYLE, for shape tag `version` (0: glyph).
     QByteArray records(int version) const;

@@ -110,6 +110,9 @@ private slots:
     void strokesCoverWhatIsNearTheLine();
     void gradientsAsPainterDoes_data();
     void gradientsAsPainterDoes();
+    void gradientTables_data();
+    void gradientTables();
+    void degenerateGradientFillsWithFirstColour();
     void drawsOnlyInsideTheClip();
     void keepsOpaqueImagesOpaque();
     void ignoresPointsThatAreNotNumbers();
@@ -222,18 +225,23 @@ void TestSwfRaster::gradientsAsPainterDoes_data() {
     QTest::addColumn<int>("kind"); // SwfRasterGradient::Kind
     QTest::addColumn<double>("focal");
     QTest::addColumn<int>("spread");
-    QTest::addRow("linear, pad") << int(SwfRasterGradient::Linear) << 0.0 << 0;
-    QTest::addRow("linear, reflect") << int(SwfRasterGradient::Linear) << 0.0 << 1;
-    QTest::addRow("linear, repeat") << int(SwfRasterGradient::Linear) << 0.0 << 2;
-    QTest::addRow("radial, pad") << int(SwfRasterGradient::Radial) << 0.0 << 0;
-    QTest::addRow("radial, repeat") << int(SwfRasterGradient::Radial) << 0.0 << 2;
-    QTest::addRow("radial with a focal point") << int(SwfRasterGradient::Radial) << 0.6 << 0;
+    QTest::addColumn<int>("alpha"); // of the middle stop
+    QTest::addRow("linear, pad") << int(SwfRasterGradient::Linear) << 0.0 << 0 << 160;
+    QTest::addRow("linear, reflect") << int(SwfRasterGradient::Linear) << 0.0 << 1 << 160;
+    QTest::addRow("linear, repeat") << int(SwfRasterGradient::Linear) << 0.0 << 2 << 160;
+    QTest::addRow("radial, pad") << int(SwfRasterGradient::Radial) << 0.0 << 0 << 160;
+    QTest::addRow("radial, repeat") << int(SwfRasterGradient::Radial) << 0.0 << 2 << 160;
+    QTest::addRow("radial with a focal point") << int(SwfRasterGradient::Radial) << 0.6 << 0 << 160;
+    // Opaque and padded: fully covered pixels take the table's colour as it stands.
+    QTest::addRow("linear, pad, opaque") << int(SwfRasterGradient::Linear) << 0.0 << 0 << 255;
+    QTest::addRow("linear, reflect, opaque") << int(SwfRasterGradient::Linear) << 0.0 << 1 << 255;
 }
 
 void TestSwfRaster::gradientsAsPainterDoes() {
     QFETCH(int, kind);
     QFETCH(double, focal);
     QFETCH(int, spread);
+    QFETCH(int, alpha);
     constexpr double kHalf = 16384;
     // The gradient square, turned, scaled to some 50 pixels across and put in the middle.
     const QTransform toDevice =
@@ -241,7 +249,11 @@ void TestSwfRaster::gradientsAsPainterDoes() {
     QGradient gradient = kind == SwfRasterGradient::Linear
                              ? QGradient(QLinearGradient(-kHalf, 0, kHalf, 0))
                              : QGradient(QRadialGradient(QPointF(0, 0), kHalf, QPointF(focal * kHalf, 0)));
-    gradient.setStops({{0, QColor(255, 0, 0)}, {0.4, QColor(0, 0, 255, 160)}, {1, QColor(0, 200, 0)}});
+    const QGradientStops stops{
+        {0, QColor(255, 0, 0)}, {0.4, QColor(0, 0, 255, alpha)}, {1, QColor(0, 200, 0)}};
+    gradient.setStops(stops);
+    // Qt's component mode interpolates colour and alpha apart, as the engine's table does.
+    gradient.setInterpolationMode(QGradient::ComponentInterpolation);
     gradient.setSpread(spread == 1   ? QGradient::ReflectSpread
                        : spread == 2 ? QGradient::RepeatSpread
                                      : QGradient::PadSpread);
@@ -260,18 +272,7 @@ void TestSwfRaster::gradientsAsPainterDoes() {
     paint.focal = focal;
     paint.spread = SwfSpreadFromFile(spread);
     paint.toDevice = toDevice;
-    for (int i = 0; i < SwfRasterGradient::kTableSize; ++i) {
-        const double t = double(i) / (SwfRasterGradient::kTableSize - 1);
-        // The same stops, interpolated as premultiplied colours.
-        auto mix = [](QRgb a, QRgb b, double f) {
-            auto c = [f](int x, int y) { return int(std::lround(x + (y - x) * f)); };
-            return qRgba(c(qRed(a), qRed(b)), c(qGreen(a), qGreen(b)), c(qBlue(a), qBlue(b)),
-                         c(qAlpha(a), qAlpha(b)));
-        };
-        const QRgb red = qPremultiply(qRgb(255, 0, 0)), blue = qPremultiply(qRgba(0, 0, 255, 160)),
-                   green = qPremultiply(qRgb(0, 200, 0));
-        paint.table[size_t(i)] = t < 0.4 ? mix(red, blue, t / 0.4) : mix(blue, green, (t - 0.4) / 0.6);
-    }
+    SwfGradientTable(stops, paint.table);
     SwfRaster raster;
     raster.begin(&actual, actual.rect());
     raster.fill(area, QTransform(), paint);
@@ -286,6 +287,66 @@ void TestSwfRaster::gradientsAsPainterDoes() {
                             .arg(where.x())
                             .arg(where.y())
                             .arg(seams)));
+}
+
+void TestSwfRaster::gradientTables_data() {
+    QTest::addColumn<QGradientStops>("stops");
+    QTest::addColumn<int>("mode"); // SwfInterpolation
+    QTest::addColumn<double>("t");
+    QTest::addColumn<QRgb>("expected"); // premultiplied
+    const QGradientStops fade{{0, QColor(255, 255, 255)}, {1, QColor(0, 0, 0, 0)}};
+    const QGradientStops blackToWhite{{0, QColor(0, 0, 0)}, {1, QColor(255, 255, 255)}};
+    const QGradientStops steps{
+        {0.2, QColor(255, 0, 0)}, {0.5, QColor(0, 0, 255, 51)}, {0.5, QColor(0, 255, 0)}};
+    const int rgb = int(SwfInterpolation::Rgb), linear = int(SwfInterpolation::LinearRgb);
+    // Half way from white to transparent black: half-grey at half alpha, premultiplied only then.
+    QTest::newRow("alpha stop, half way") << fade << rgb << 0.5 << qRgba(64, 64, 64, 128);
+    QTest::newRow("alpha stop, a quarter") << fade << rgb << 0.25 << qRgba(143, 143, 143, 191);
+    QTest::newRow("alpha stop, end") << fade << rgb << 1.0 << qRgba(0, 0, 0, 0);
+    // Linear light half way between black and white is sRGB level 188.
+    QTest::newRow("linear RGB, half way") << blackToWhite << linear << 0.5 << qRgb(188, 188, 188);
+    QTest::newRow("linear RGB, near black") << blackToWhite << linear << 0.01 << qRgb(25, 25, 25);
+    QTest::newRow("linear RGB, near white") << blackToWhite << linear << 0.99 << qRgb(254, 254, 254);
+    QTest::newRow("RGB, half way") << blackToWhite << rgb << 0.5 << qRgb(128, 128, 128);
+    // Before the first stop and after the last the ends pad; two stops at one place make a step.
+    QTest::newRow("before the first stop") << steps << rgb << 0.1 << qRgb(255, 0, 0);
+    QTest::newRow("just before a step") << steps << rgb << 0.49 << qPremultiply(qRgba(8, 0, 247, 58));
+    QTest::newRow("just after a step") << steps << rgb << 0.51 << qRgb(0, 255, 0);
+}
+
+void TestSwfRaster::gradientTables() {
+    QFETCH(QGradientStops, stops);
+    QFETCH(int, mode);
+    QFETCH(double, t);
+    QFETCH(QRgb, expected);
+    std::vector<QRgb> table(SwfRasterGradient::kTableSize);
+    SwfGradientTable(stops, table, SwfInterpolation(mode));
+    const QRgb actual = table[size_t(std::lround(t * (SwfRasterGradient::kTableSize - 1)))];
+    auto text = [](QRgb c) {
+        return QStringLiteral("%1,%2,%3,%4").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c)).arg(qAlpha(c));
+    };
+    const int d =
+        std::max({std::abs(qRed(actual) - qRed(expected)), std::abs(qGreen(actual) - qGreen(expected)),
+                  std::abs(qBlue(actual) - qBlue(expected)), std::abs(qAlpha(actual) - qAlpha(expected))});
+    QVERIFY2(d <= 1, qPrintable(text(actual) + " expected " + text(expected)));
+}
+
+void TestSwfRaster::degenerateGradientFillsWithFirstColour() {
+    // A gradient square flattened onto a line: every pixel takes the table's first colour.
+    for (const QTransform& toDevice : {QTransform(0, 0, 0, 0.01, 80, 80), QTransform(0, 0, 0, 0, 0, 0)}) {
+        QImage image = blank();
+        SwfRasterGradient gradient;
+        gradient.toDevice = toDevice;
+        SwfGradientTable({{0, QColor(255, 0, 0)}, {1, QColor(0, 0, 255)}}, gradient.table);
+        SwfRaster raster;
+        raster.begin(&image, image.rect());
+        QPainterPath area;
+        area.addRect(10, 10, 100, 100);
+        raster.fill(area, QTransform(), gradient);
+        QCOMPARE(image.pixel(50, 50), qRgb(255, 0, 0));
+        QCOMPARE(image.pixel(11, 108), qRgb(255, 0, 0));
+        QCOMPARE(image.pixel(120, 50), qRgb(255, 255, 255));
+    }
 }
 
 void TestSwfRaster::drawsOnlyInsideTheClip() {

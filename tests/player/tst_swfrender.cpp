@@ -59,6 +59,34 @@ const AlphaColumn kAlphaColumns[] = {
     {"colour above alpha clamped", qRgba(200, 150, 90, 100), qRgb(139, 139, 129)},
 };
 
+// A 100 x 100 pixel movie on white showing `shape` at depth 2; `masked` puts a mask over the whole stage at
+// depth 1, which sends the shape through QPainter instead of the engine's scan converter.
+std::unique_ptr<SwfPlayer> shown(const Shape& shape, bool masked, int version = 4) {
+    Movie movie;
+    movie.background(kWhite);
+    const int id = movie.defineShape(shape, version);
+    if (masked) {
+        Shape all;
+        all.fills = {Fill::solid(kBlack)};
+        all.fill1(1).rect(QRect(0, 0, 2000, 2000));
+        Place mask;
+        mask.depth = 1;
+        mask.characterId = movie.defineShape(all);
+        mask.clipDepth = 2;
+        movie.place(mask);
+    }
+    movie.place(2, id).showFrame();
+    return load(movie);
+}
+
+double srgbToLinear(double v) {
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+
+double linearToSrgb(double v) {
+    return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+}
+
 } // namespace
 
 class TestSwfRender : public QObject {
@@ -88,6 +116,14 @@ private slots:
     void sprites();
     void morphShapes_data();
     void morphShapes();
+    void gradientAlphaStops_data();
+    void gradientAlphaStops();
+    void degenerateGradientMatrix_data();
+    void degenerateGradientMatrix();
+    void linearRgbGradient_data();
+    void linearRgbGradient();
+    void maskFillRule_data();
+    void maskFillRule();
     void glyphText_data();
     void glyphText();
     void editText();
@@ -745,6 +781,210 @@ void TestSwfRender::morphShapes() {
     QCOMPARE_PIXEL(image, empty.x(), empty.y(), kWhite);
     if (ratio == 65535)
         QCOMPARE_PIXEL(image, 70, 27, kBlue); // inside the bulge of the curved edge
+}
+
+void TestSwfRender::gradientAlphaStops_data() {
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<double>("t"); // the place of the pixel's centre along the gradient
+    QTest::newRow("radial") << 0 << QPoint(75, 50) << std::hypot(25.5, 0.5) / 50;
+    QTest::newRow("radial under a mask") << 1 << QPoint(75, 50) << std::hypot(25.5, 0.5) / 50;
+    QTest::newRow("linear") << 2 << QPoint(40, 50) << 0.405;
+    QTest::newRow("morph") << 3 << QPoint(60, 50) << 0.605;
+    QTest::newRow("line") << 4 << QPoint(50, 50) << 0.505;
+}
+
+void TestSwfRender::gradientAlphaStops() {
+    // White to transparent black on white: colour and alpha run apart, so half way the ramp is half-grey at
+    // half alpha and shows darker than either end. Interpolated premultiplied it would stay white throughout.
+    QFETCH(int, variant);
+    QFETCH(QPoint, at);
+    QFETCH(double, t);
+    Gradient fade;
+    fade.stops = {{0, kWhite}, {255, QColor(0, 0, 0, 0)}};
+    const Fill linear = Fill::gradientFill(Fill::Linear, gradientOver(0, 2000), fade);
+    std::unique_ptr<SwfPlayer> player;
+    if (variant <= 1) {
+        Shape s;
+        s.fills = {Fill::gradientFill(Fill::Radial, gradientOver(0, 2000), fade)};
+        s.fill1(1).rect(QRect(0, 0, 2000, 2000));
+        player = shown(s, variant == 1);
+    } else if (variant == 2) {
+        Shape s;
+        s.fills = {linear};
+        s.fill1(1).rect(QRect(0, 0, 2000, 2000));
+        player = shown(s, false, 3);
+    } else if (variant == 3) {
+        Movie movie;
+        movie.background(kWhite);
+        MorphShape m;
+        m.fills = {{linear, linear}};
+        m.start.fill1(1).moveTo(0, 0).lineTo(2000, 0).lineTo(2000, 2000).lineTo(0, 2000).lineTo(0, 0);
+        m.end.moveTo(0, 0).lineTo(2000, 0).lineTo(2000, 2000).lineTo(0, 2000).lineTo(0, 0);
+        Place p;
+        p.characterId = movie.defineMorph(m);
+        p.ratio = 32768;
+        movie.place(p).showFrame();
+        player = load(movie);
+    } else {
+        Line wide = line(600, kBlack);
+        wide.fill = linear;
+        Shape s;
+        s.lines = {wide};
+        s.moveTo(0, 1000).line(1).lineTo(2000, 1000);
+        player = shown(s, false);
+    }
+    const double shade = 255 * (1 - t) * (1 - t) + 255 * t;
+    const QImage image = renderFrame(*player);
+    QCOMPARE_PIXEL(image, at.x(), at.y(), QColor::fromRgbF(shade / 255, shade / 255, shade / 255));
+}
+
+void TestSwfRender::degenerateGradientMatrix_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QTransform>("matrix");
+    QTest::addColumn<bool>("masked");
+    QTest::addColumn<bool>("asLine");
+    const double scale = 2000 / 32768.0;
+    const QTransform noX(0, 0, 0, scale, 1000, 1000), noY(scale, 0, 0, 0, 1000, 1000), none(0, 0, 0, 0, 0, 0);
+    QTest::newRow("linear, zero x scale") << int(Fill::Linear) << noX << false << false;
+    QTest::newRow("radial, zero y scale") << int(Fill::Radial) << noY << false << false;
+    QTest::newRow("linear, all zero") << int(Fill::Linear) << none << false << false;
+    QTest::newRow("radial, all zero, under a mask") << int(Fill::Radial) << none << true << false;
+    QTest::newRow("linear, zero x scale, on a line") << int(Fill::Linear) << noX << false << true;
+}
+
+void TestSwfRender::degenerateGradientMatrix() {
+    // A gradient square flattened onto a line or a point fills with the first stop's colour.
+    QFETCH(int, type);
+    QFETCH(QTransform, matrix);
+    QFETCH(bool, masked);
+    QFETCH(bool, asLine);
+    Gradient g;
+    g.stops = {{0, kRed}, {128, kGreen}, {255, kBlue}};
+    const Fill fill = Fill::gradientFill(Fill::Type(type), matrix, g);
+    Shape s;
+    if (asLine) {
+        Line wide = line(600, kBlack);
+        wide.fill = fill;
+        s.lines = {wide};
+        s.moveTo(0, 1000).line(1).lineTo(2000, 1000);
+    } else {
+        s.fills = {fill};
+        s.fill1(1).rect(QRect(0, 0, 2000, 2000));
+    }
+    auto player = shown(s, masked);
+    const QImage image = renderFrame(*player);
+    for (int x : {5, 50, 95})
+        QCOMPARE_PIXEL(image, x, 50, kRed);
+}
+
+void TestSwfRender::linearRgbGradient_data() {
+    QTest::addColumn<bool>("masked");
+    QTest::newRow("scan converter") << false;
+    QTest::newRow("under a mask") << true;
+}
+
+void TestSwfRender::linearRgbGradient() {
+    // Eight stops in linear RGB: between two stops the colour runs in linear light. Each pixel shows the
+    // exact colour of a place within a step of a 1024-entry table of its centre (ours rounds to the nearest
+    // entry, Qt's may not): near a stop that goes to black the curve is too steep for any table to get
+    // closer.
+    QFETCH(bool, masked);
+    Gradient g;
+    g.interpolation = 1;
+    g.stops = {{0, kBlack},
+               {36, kRed},
+               {73, QColor(0, 255, 40)},
+               {109, kBlue},
+               {146, kWhite},
+               {182, QColor(20, 20, 20)},
+               {219, QColor(255, 128, 0)},
+               {255, QColor(0, 60, 255)}};
+    Shape s;
+    s.fills = {Fill::gradientFill(Fill::Linear, gradientOver(0, 2000), g)};
+    s.fill1(1).rect(QRect(0, 0, 2000, 2000));
+    auto player = shown(s, masked);
+    const QImage image = renderFrame(*player);
+    auto exact = [&](double t, int channel) {
+        const double ratio = std::clamp(t, 0.0, 1.0) * 255;
+        size_t i = 1;
+        while (i + 1 < g.stops.size() && g.stops[i].ratio < ratio)
+            ++i;
+        const Gradient::Stop &a = g.stops[i - 1], &b = g.stops[i];
+        const double f = (ratio - a.ratio) / (b.ratio - a.ratio);
+        auto level = [channel](const QColor& c) {
+            return srgbToLinear((channel == 0 ? c.red() : channel == 1 ? c.green() : c.blue()) / 255.0);
+        };
+        return linearToSrgb(level(a.color) * (1 - f) + level(b.color) * f) * 255;
+    };
+    constexpr double kStep = 1.0 / 1023;
+    constexpr double kSlack = 2;
+    for (int x = 0; x < 100; ++x) {
+        const double t = (x + 0.5) / 100;
+        const QRgb actual = image.pixel(x, 50);
+        const int shown[] = {qRed(actual), qGreen(actual), qBlue(actual)};
+        for (int channel = 0; channel < 3; ++channel) {
+            double low = 255, high = 0;
+            for (int k = -10; k <= 10; ++k) {
+                const double v = exact(t + k * kStep / 10, channel);
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+            QVERIFY2(shown[channel] >= low - kSlack && shown[channel] <= high + kSlack,
+                     qPrintable(QStringLiteral("x %1: %2, channel %3 expected %4..%5")
+                                    .arg(x)
+                                    .arg(describe(actual))
+                                    .arg(channel)
+                                    .arg(low)
+                                    .arg(high)));
+        }
+    }
+}
+
+void TestSwfRender::maskFillRule_data() {
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<bool>("overlapCovered");
+    QTest::newRow("even-odd: a hole where the circle and the bar overlap") << 0 << false;
+    QTest::newRow("winding rule") << 1 << true;
+    QTest::newRow("circle and bar in layers of their own") << 2 << true;
+    QTest::newRow("even-odd, with a square in a layer apart") << 3 << false;
+}
+
+void TestSwfRender::maskFillRule() {
+    // One fill made of a circle and a bar that overlap it. A mask covers what the shape covers when drawn.
+    QFETCH(int, variant);
+    QFETCH(bool, overlapCovered);
+    Shape s;
+    s.fills = {Fill::solid(kBlue)};
+    s.fill1(1).circle(QPoint(800, 1000), 600);
+    if (variant == 2)
+        s.newStyles({Fill::solid(kBlue)}, {}).fill1(1);
+    s.rect(QRect(1000, 800, 900, 400));
+    if (variant == 3)
+        s.newStyles({Fill::solid(kBlue)}, {}).fill1(1).rect(QRect(1500, 0, 400, 300));
+    const bool winding = variant == 1;
+    Movie masked;
+    masked.background(kWhite);
+    Shape content;
+    content.fills = {Fill::solid(kRed)};
+    content.fill1(1).rect(QRect(0, 0, 2000, 2000));
+    Place mask;
+    mask.depth = 1;
+    mask.characterId = masked.defineShape(s, 4, winding);
+    mask.clipDepth = 2;
+    masked.place(mask).place(2, masked.defineShape(content)).showFrame();
+    auto maskPlayer = load(masked);
+    auto plainPlayer = single(s, 4, winding);
+    const QImage throughMask = renderFrame(*maskPlayer), plain = renderFrame(*plainPlayer);
+    const QPoint overlap(60, 50), circle(25, 50), bar(85, 50), outside(50, 10), square(85, 7);
+    QCOMPARE_PIXEL(throughMask, overlap.x(), overlap.y(), overlapCovered ? kRed : kWhite);
+    QCOMPARE_PIXEL(plain, overlap.x(), overlap.y(), overlapCovered ? kBlue : kWhite);
+    for (const QPoint& p : {circle, bar}) {
+        QCOMPARE_PIXEL(throughMask, p.x(), p.y(), kRed);
+        QCOMPARE_PIXEL(plain, p.x(), p.y(), kBlue);
+    }
+    QCOMPARE_PIXEL(throughMask, outside.x(), outside.y(), kWhite);
+    QCOMPARE_PIXEL(throughMask, square.x(), square.y(), variant == 3 ? kRed : kWhite);
 }
 
 void TestSwfRender::glyphText_data() {
