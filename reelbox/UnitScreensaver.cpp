@@ -136,9 +136,9 @@ TFrmScreensaver::TFrmScreensaver(QWidget* owner)
         return box;
     };
     const auto check = [](QGroupBox* box, const char* name, const char* caption, int row, int column) {
-        auto* check = named(new QCheckBox(QLatin1String(caption), box), name);
-        static_cast<QGridLayout*>(box->layout())->addWidget(check, row, column);
-        return check;
+        auto* made = named(new QCheckBox(QLatin1String(caption), box), name);
+        static_cast<QGridLayout*>(box->layout())->addWidget(made, row, column);
+        return made;
     };
     suiGroupBox1 = group("suiGroupBox1", "Exit on events");
     ChkAnyKey = check(suiGroupBox1, "ChkAnyKey", "On pressing any key", 0, 0);
