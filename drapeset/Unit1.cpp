@@ -3,6 +3,7 @@
 #include "common/SaverFiles.h"
 #include "common/Trailers.h"
 #include "platform/AppMessageFilter.h"
+#include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/FileNames.h"
 #include "platform/ObjectNames.h"
@@ -175,9 +176,8 @@ TFrmInstall::TFrmInstall(const QString& ownFile, QWidget* parent, const QString&
         named(new QCheckBox(QStringLiteral("Set as default screensaver"), this), "ChkDefaultScreensaver");
     BtnInstall = named(new QPushButton(QStringLiteral("Install"), this), "BtnInstall");
     BtnCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "BtnCancel");
-    // Enter alone must not install.
-    BtnInstall->setAutoDefault(false);
-    BtnCancel->setAutoDefault(false);
+    // No default button: Enter installs only on the focused Install button.
+    UseDesktopEnter(this);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(ChkDefaultScreensaver);

@@ -1,5 +1,6 @@
 #include "reelbox/UnitConvert.h"
 
+#include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/FileNames.h"
 #include "platform/ObjectNames.h"
@@ -12,9 +13,13 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 TFrmConvert* FrmConvert = nullptr;
 
@@ -61,51 +66,83 @@ TFrmConvert::TFrmConvert(QWidget* owner)
       m_global(FrmConvert, this) {
     setObjectName(QStringLiteral("FrmConvert"));
     setWindowTitle(QStringLiteral("SWF/EXE converting tool"));
-    setFixedSize(560, 423);
+    // The design's places at the designed font: the rows keep these gaps and grow with their texts.
+    constexpr int kButtonWidth = 88;
+    constexpr int kGap = 8;
+    const auto button = [](const char* name, const char* caption, QWidget* parent, int width) {
+        auto* b = named(new QPushButton(QLatin1String(caption), parent), name);
+        b->setMinimumWidth(std::max(width, b->sizeHint().width()));
+        return b;
+    };
 
     suiGroupBox1 = named(new QGroupBox(QStringLiteral("Select converting files"), this), "suiGroupBox1");
-    suiGroupBox1->setGeometry(8, 6, 544, 262);
     lvwFile = named(new ListView(suiGroupBox1), "lvwFile");
     lvwFile->SetViewStyle(ListView::ViewStyle::Report);
     // 425 pixels inside the frame: the columns share that much, and a frame taken out of it would push the
     // last one past the edge and bring a scroll bar to the empty list.
-    lvwFile->setGeometry(10, 22, 425 + 2 * lvwFile->CurrentView()->frameWidth(), 230);
+    lvwFile->setMinimumWidth(425 + 2 * lvwFile->CurrentView()->frameWidth());
     lvwFile->SetMultiSelect(true);
     lvwFile->SetRowSelect(true);
     lvwFile->SetGridLines(true);
     for (const char* column : {"File name", "Operation", "Result"})
         lvwFile->AddColumn(QLatin1String(column));
-    BtnAddFile = named(new QPushButton(QStringLiteral("Add files"), suiGroupBox1), "BtnAddFile");
-    BtnAddFile->setGeometry(446, 22, 88, 26);
-    BtnDelFile = named(new QPushButton(QStringLiteral("Delete files"), suiGroupBox1), "BtnDelFile");
-    BtnDelFile->setGeometry(446, 56, 88, 26);
+    BtnAddFile = button("BtnAddFile", "Add files", suiGroupBox1, kButtonWidth);
+    BtnDelFile = button("BtnDelFile", "Delete files", suiGroupBox1, kButtonWidth);
+    auto* listButtons = new QVBoxLayout;
+    listButtons->addWidget(BtnAddFile);
+    listButtons->addWidget(BtnDelFile);
+    listButtons->addStretch();
+    auto* files = new QHBoxLayout(suiGroupBox1);
+    files->setContentsMargins(10, 4, 10, 10);
+    files->setSpacing(9);
+    files->addWidget(lvwFile, 1);
+    files->addLayout(listButtons);
 
     suiGroupBox2 = named(new QGroupBox(QStringLiteral("Options"), this), "suiGroupBox2");
-    suiGroupBox2->setGeometry(8, 274, 544, 108);
     ChkRemoveOrigin =
         named(new QCheckBox(QStringLiteral("Remove original files"), suiGroupBox2), "ChkRemoveOrigin");
-    ChkRemoveOrigin->setGeometry(10, 20, 300, 20);
     ChkAnotherFolder = named(
         new QCheckBox(QStringLiteral("Place the converted files in the following folder: "), suiGroupBox2),
         "ChkAnotherFolder");
-    ChkAnotherFolder->setGeometry(10, 42, 400, 20);
     EdtPath = named(new QLineEdit(suiGroupBox2), "EdtPath");
     EdtPath->setReadOnly(true);
-    EdtPath->setGeometry(28, 64, 410, 24);
-    BtnBrowse = named(new QPushButton(QStringLiteral("Browse..."), suiGroupBox2), "BtnBrowse");
-    BtnBrowse->setGeometry(446, 63, 88, 26);
+    BtnBrowse = button("BtnBrowse", "Browse...", suiGroupBox2, kButtonWidth);
+    auto* folderRow = new QHBoxLayout;
+    folderRow->setSpacing(kGap);
+    folderRow->addSpacing(18); // the box stands under the check box's text
+    folderRow->addWidget(EdtPath, 1);
+    folderRow->addWidget(BtnBrowse);
+    auto* options = new QVBoxLayout(suiGroupBox2);
+    options->setContentsMargins(10, 2, 10, 8);
+    options->setSpacing(2);
+    options->addWidget(ChkRemoveOrigin);
+    options->addWidget(ChkAnotherFolder);
+    options->addLayout(folderRow);
+
     Label1 = named(new QLabel(QStringLiteral("Overwrite existing files: "), this), "Label1");
-    Label1->setGeometry(18, 392, 150, 24);
     CmbOverwrite = named(new QComboBox(this), "CmbOverwrite");
     AddOverwritePolicies(CmbOverwrite);
-    CmbOverwrite->setGeometry(170, 392, 110, 24);
-    BtnConvert = named(new QPushButton(QStringLiteral("Convert"), this), "BtnConvert");
-    BtnConvert->setGeometry(372, 390, 84, 26);
-    BtnCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "BtnCancel");
-    BtnCancel->setGeometry(464, 390, 84, 26);
-    // No button is the default: Enter would otherwise open the file chooser or run the batch again.
-    for (QPushButton* button : {BtnAddFile, BtnDelFile, BtnBrowse, BtnConvert, BtnCancel})
-        button->setAutoDefault(false);
+    CmbOverwrite->setMinimumWidth(std::max(110, CmbOverwrite->sizeHint().width()));
+    BtnConvert = button("BtnConvert", "Convert", this, 84);
+    BtnCancel = button("BtnCancel", "Cancel", this, 84);
+    auto* bottomRow = new QHBoxLayout;
+    bottomRow->setContentsMargins(10, 0, 0, 0);
+    bottomRow->setSpacing(kGap);
+    bottomRow->addWidget(Label1);
+    bottomRow->addWidget(CmbOverwrite);
+    bottomRow->addStretch();
+    bottomRow->addWidget(BtnConvert);
+    bottomRow->addWidget(BtnCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kGap, 6, kGap, 7);
+    layout->setSpacing(6);
+    layout->addWidget(suiGroupBox1, 1);
+    layout->addWidget(suiGroupBox2);
+    layout->addLayout(bottomRow);
+    // No button is the default: Enter in a box would otherwise open the file chooser or run the batch again.
+    UseDesktopEnter(this);
+    FitDialog(this, QSize(560, 423));
 
     auto on = [this](QAbstractButton* button, void (TFrmConvert::*handler)()) {
         connectGuarded(button, &QAbstractButton::clicked, this,

@@ -1,8 +1,10 @@
 #include "reelbox/UnitFavoriteConfig.h"
 
+#include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/ObjectNames.h"
 #include "platform/UiSeam.h"
+#include "platform/widgets/Label.h"
 #include "platform/widgets/ShellTree.h"
 #include "reelbox/ReelboxSettings.h"
 
@@ -37,17 +39,15 @@ TFrmFavoriteSetting::TFrmFavoriteSetting(QWidget* owner)
     setWindowTitle(QStringLiteral("Favorites Settings"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
-    lbl = named(new QLabel, "lbl");
-    lbl->setWordWrap(true);
-    lbl->setFixedSize(360, 40);
+    // A long path breaks across lines rather than widening the dialog.
+    lbl = named(new WrappingLabel, "lbl");
+    lbl->setMinimumHeight(40);
     FavoriteTree = named(new ShellTree, "FavoriteTree");
     BtnChangeDirectory =
         named(new QPushButton(QStringLiteral("Change favorites path")), "BtnChangeDirectory");
     BtnNewFolder = named(new QPushButton(QStringLiteral("New folder")), "BtnNewFolder");
     BtnOk = named(new QPushButton(QStringLiteral("OK")), "BtnOk");
     BtnCancel = named(new QPushButton(QStringLiteral("Cancel")), "BtnCancel");
-    for (QPushButton* button : {BtnChangeDirectory, BtnNewFolder, BtnOk, BtnCancel})
-        button->setAutoDefault(false);
 
     auto* treeButtons = new QHBoxLayout;
     treeButtons->addWidget(BtnChangeDirectory);
@@ -62,7 +62,8 @@ TFrmFavoriteSetting::TFrmFavoriteSetting(QWidget* owner)
     layout->addWidget(FavoriteTree, 1);
     layout->addLayout(treeButtons);
     layout->addLayout(closeButtons);
-    setFixedSize(384, 400);
+    UseDesktopEnter(this);
+    FitDialog(this, QSize(384, 400));
 
     const auto on = [this](QPushButton* button, void (TFrmFavoriteSetting::*handler)()) {
         connect(button, &QPushButton::clicked, this,

@@ -1,5 +1,6 @@
 #include "reelbox/UnitFrmAbout.h"
 
+#include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/UiSeam.h"
 #include "reelbox/ReelboxSettings.h"
@@ -53,7 +54,8 @@ TFrmAbout::TFrmAbout(QWidget* owner) : QDialog(owner), m_global(FrmAbout, this) 
     layout->addStretch();
     layout->addWidget(BtnOk, 0, Qt::AlignHCenter);
     // The designed size, grown where a font needs more room for a line.
-    setFixedSize(QSize(288, 233).expandedTo(sizeHint()));
+    UseDesktopEnter(this);
+    FitDialog(this, QSize(288, 233));
     connect(BtnOk, &QPushButton::clicked, this, [this] { guarded([this] { BtnOkClick(); }); });
 }
 

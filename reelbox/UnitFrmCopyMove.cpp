@@ -1,5 +1,6 @@
 #include "reelbox/UnitFrmCopyMove.h"
 
+#include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/FileNames.h"
 #include "platform/FileRename.h"
@@ -162,9 +163,6 @@ TFrmCopyMove::TFrmCopyMove(QWidget* owner) : QDialog(owner), m_global(FrmCopyMov
 
     BtnOK = named(new QPushButton(QStringLiteral("OK")), "BtnOK");
     BtnCancel = named(new QPushButton(QStringLiteral("Cancel")), "BtnCancel");
-    // Enter must not pass the name box without its check.
-    for (QPushButton* button : {BtnBrowse, BtnOK, BtnCancel})
-        button->setAutoDefault(false);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
     buttonRow->addWidget(BtnOK);
@@ -180,6 +178,8 @@ TFrmCopyMove::TFrmCopyMove(QWidget* owner) : QDialog(owner), m_global(FrmCopyMov
     layout->setSizeConstraint(QLayout::SetFixedSize);
     const QMargins margins = layout->contentsMargins();
     suiGroupBox1->setMinimumWidth(420 - margins.left() - margins.right());
+    // No default button: Enter in the name box must not pass it without its check.
+    UseDesktopEnter(this);
 
     connect(BtnBrowse, &QPushButton::clicked, this, [this] { guarded([this] { BtnBrowseClick(); }); });
     connect(BtnOK, &QPushButton::clicked, this, [this] { guarded([this] { BtnOKClick(); }); });

@@ -1,5 +1,6 @@
 #include "reelbox/UnitFrmDownload.h"
 
+#include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/FileNames.h"
 #include "platform/FileSystem.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 
 #include <algorithm>
 #include <limits>
@@ -99,9 +101,7 @@ void TFrmDownload::createComponents() {
     setObjectName(QStringLiteral("FrmDownload"));
     setWindowTitle(QStringLiteral("Download Flash Movies"));
     auto button = [&](const char* name, const QString& caption) {
-        auto* b = named(new QPushButton(caption), name);
-        b->setAutoDefault(false); // Enter belongs to the address box
-        return b;
+        return named(new QPushButton(caption), name);
     };
     auto* frame = named(new QWidget, "suiForm1");
     Label1 = named(new QLabel(QStringLiteral("Web page URL: ")), "Label1");
@@ -112,7 +112,11 @@ void TFrmDownload::createComponents() {
     EdtDirectory = named(new QLineEdit, "EdtDirectory");
     EdtDirectory->setReadOnly(true);
     BtnSelectFolder = button("BtnSelectFolder", QStringLiteral("..."));
-    BtnSelectFolder->setFixedWidth(32);
+    // A narrow button, as wide as its dots need at a larger font.
+    const int dotsRoom = BtnSelectFolder->fontMetrics().horizontalAdvance(BtnSelectFolder->text()) +
+                         BtnSelectFolder->style()->pixelMetric(QStyle::PM_ButtonMargin) +
+                         2 * BtnSelectFolder->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    BtnSelectFolder->setFixedWidth(std::max(32, dotsRoom));
     BtnDownload = button("BtnDownload", QStringLiteral("Download"));
     BtnSelectAll = button("BtnSelectAll", SelectAllCaption);
     BtnExit = button("BtnExit", QStringLiteral("Exit"));
@@ -151,7 +155,9 @@ void TFrmDownload::createComponents() {
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame);
-    setFixedSize(600, 420);
+    // No default button: Enter in the address box is Go, with the focus moved to Go.
+    UseDesktopEnter(this);
+    FitDialog(this, QSize(600, 420));
 
     auto on = [this](QPushButton* sender, void (TFrmDownload::*handler)()) {
         connectGuarded(sender, &QPushButton::clicked, this,

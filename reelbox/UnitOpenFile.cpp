@@ -1,5 +1,6 @@
 #include "reelbox/UnitOpenFile.h"
 
+#include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/FileNames.h"
 #include "platform/ObjectNames.h"
@@ -10,9 +11,13 @@
 #include "reelbox/MovieList.h"
 #include "reelbox/flash.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 TFrmOpenFile* FrmOpenFile = nullptr;
 
@@ -42,27 +47,49 @@ TFrmOpenFile::TFrmOpenFile(QWidget* owner)
       m_global(FrmOpenFile, this) {
     setObjectName(QStringLiteral("FrmOpenFile"));
     setWindowTitle(QStringLiteral("Open"));
-    setFixedSize(348, 145);
 
     suiForm1 = named(new QWidget(this), "suiForm1");
-    suiForm1->setGeometry(0, 0, 348, 145);
     Label1 = named(new QLabel(QStringLiteral("Enter the World Wide Web location (URL) or specify the local "
                                              "file you would like to open."),
                               suiForm1),
                    "Label1");
     Label1->setWordWrap(true);
-    Label1->setGeometry(16, 10, 316, 36);
+    Label1->setMinimumHeight(36);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label2 = named(new QLabel(QStringLiteral("Location: "), suiForm1), "Label2");
-    Label2->setGeometry(16, 60, 60, 22);
     EdtFilePath = named(new QLineEdit(suiForm1), "EdtFilePath");
-    EdtFilePath->setGeometry(78, 60, 254, 22);
-    BtnOK = named(new QPushButton(QStringLiteral("OK"), suiForm1), "BtnOK");
-    BtnOK->setGeometry(96, 104, 75, 25);
-    BtnOK->setDefault(true);
-    BtnCancel = named(new QPushButton(QStringLiteral("Cancel"), suiForm1), "BtnCancel");
-    BtnCancel->setGeometry(177, 104, 75, 25);
-    BtnBrowse = named(new QPushButton(QStringLiteral("Browse..."), suiForm1), "BtnBrowse");
-    BtnBrowse->setGeometry(258, 104, 75, 25);
+    const auto button = [this](const char* name, const char* caption) {
+        auto* b = named(new QPushButton(QLatin1String(caption), suiForm1), name);
+        b->setMinimumWidth(std::max(75, b->sizeHint().width()));
+        return b;
+    };
+    BtnOK = button("BtnOK", "OK");
+    BtnCancel = button("BtnCancel", "Cancel");
+    BtnBrowse = button("BtnBrowse", "Browse...");
+
+    auto* locationRow = new QHBoxLayout;
+    locationRow->setSpacing(2);
+    locationRow->addWidget(Label2);
+    locationRow->addWidget(EdtFilePath, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
+    buttons->addStretch();
+    buttons->addWidget(BtnOK);
+    buttons->addWidget(BtnCancel);
+    buttons->addWidget(BtnBrowse);
+    auto* form = new QVBoxLayout(suiForm1);
+    form->setContentsMargins(16, 10, 15, 16);
+    form->setSpacing(14);
+    form->addWidget(Label1);
+    form->addLayout(locationRow);
+    form->addStretch();
+    form->addLayout(buttons);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(suiForm1);
+    // OK is the default: Enter in the location box opens what it names.
+    UseDesktopEnter(this, BtnOK);
+    FitDialog(this, QSize(348, 145));
 
     connectGuarded(BtnOK, &QPushButton::clicked, this, [this](auto&&...) { BtnOKClick(); });
     connectGuarded(BtnCancel, &QPushButton::clicked, this, [this](auto&&...) { BtnCancelClick(); });

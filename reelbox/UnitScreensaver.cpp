@@ -3,6 +3,7 @@
 #include "common/SaverFiles.h"
 #include "common/Trailers.h"
 #include "common/funVolume.h"
+#include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/FileNames.h"
 #include "platform/FileSystem.h"
@@ -15,11 +16,16 @@
 
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 TFrmScreensaver* FrmScreensaver = nullptr;
 
@@ -101,52 +107,87 @@ TFrmScreensaver::TFrmScreensaver(QWidget* owner)
       m_global(FrmScreensaver, this) {
     setObjectName(QStringLiteral("FrmScreensaver"));
     setWindowTitle(QStringLiteral("Screensaver maker"));
-    setFixedSize(399, 314);
+    constexpr int kGap = 8;
+    const auto button = [this](const char* name, const char* caption, int width) {
+        auto* b = named(new QPushButton(QLatin1String(caption), this), name);
+        b->setMinimumWidth(std::max(width, b->sizeHint().width()));
+        return b;
+    };
 
     Label1 = named(new QLabel(QStringLiteral("Flash movie: "), this), "Label1");
-    // The box starts where the label's text ends, whatever the font makes of it.
-    Label1->setGeometry(10, 12, Label1->sizeHint().width(), 24);
     Edtfilename = named(new QLineEdit(this), "Edtfilename");
-    const int boxLeft = Label1->geometry().right() + 5;
-    Edtfilename->setGeometry(boxLeft, 12, 302 - boxLeft, 24);
-    BtnBrowse = named(new QPushButton(QStringLiteral("Browse..."), this), "BtnBrowse");
-    BtnBrowse->setGeometry(310, 11, 80, 26);
+    BtnBrowse = button("BtnBrowse", "Browse...", 80);
+    auto* movieRow = new QHBoxLayout;
+    movieRow->setContentsMargins(2, 0, 0, 0);
+    movieRow->setSpacing(kGap);
+    movieRow->addWidget(Label1);
+    movieRow->addWidget(Edtfilename, 1);
+    movieRow->addWidget(BtnBrowse);
 
-    suiGroupBox1 = named(new QGroupBox(QStringLiteral("Exit on events"), this), "suiGroupBox1");
-    suiGroupBox1->setGeometry(8, 44, 383, 96);
-    auto check = [](QWidget* parent, const char* name, const char* caption, int x, int y) {
-        auto* box = named(new QCheckBox(QLatin1String(caption), parent), name);
-        box->setGeometry(x, y, 180, 22);
+    // The boxes stand in two columns that line up across the groups, each as wide as its widest text.
+    QList<QGridLayout*> grids;
+    const auto group = [&](const char* name, const char* caption) {
+        auto* box = named(new QGroupBox(QLatin1String(caption), this), name);
+        auto* grid = new QGridLayout(box);
+        grid->setContentsMargins(12, 2, 12, 4);
+        grid->setHorizontalSpacing(4);
+        grid->setVerticalSpacing(2);
+        grids.append(grid);
         return box;
     };
-    ChkAnyKey = check(suiGroupBox1, "ChkAnyKey", "On pressing any key", 12, 20);
-    ChkESCkey = check(suiGroupBox1, "ChkESCkey", "On pressing ESC key", 196, 20);
-    ChkLeftMouse = check(suiGroupBox1, "ChkLeftMouse", "On mouse left-click", 12, 44);
-    ChkRightMouse = check(suiGroupBox1, "ChkRightMouse", "On mouse right-click", 196, 44);
-    ChkMouseMove = check(suiGroupBox1, "ChkMouseMove", "On mouse move", 12, 68);
-
-    suiGroupBox2 = named(new QGroupBox(QStringLiteral("More options"), this), "suiGroupBox2");
-    suiGroupBox2->setGeometry(8, 146, 383, 50);
-    ChkHideCursor = check(suiGroupBox2, "ChkHideCursor", "Hide mouse cursor", 12, 20);
-    ChkMuteSound = check(suiGroupBox2, "ChkMuteSound", "Mute sound", 196, 20);
+    const auto check = [](QGroupBox* box, const char* name, const char* caption, int row, int column) {
+        auto* made = named(new QCheckBox(QLatin1String(caption), box), name);
+        static_cast<QGridLayout*>(box->layout())->addWidget(made, row, column);
+        return made;
+    };
+    suiGroupBox1 = group("suiGroupBox1", "Exit on events");
+    ChkAnyKey = check(suiGroupBox1, "ChkAnyKey", "On pressing any key", 0, 0);
+    ChkESCkey = check(suiGroupBox1, "ChkESCkey", "On pressing ESC key", 0, 1);
+    ChkLeftMouse = check(suiGroupBox1, "ChkLeftMouse", "On mouse left-click", 1, 0);
+    ChkRightMouse = check(suiGroupBox1, "ChkRightMouse", "On mouse right-click", 1, 1);
+    ChkMouseMove = check(suiGroupBox1, "ChkMouseMove", "On mouse move", 2, 0);
+    suiGroupBox2 = group("suiGroupBox2", "More options");
+    ChkHideCursor = check(suiGroupBox2, "ChkHideCursor", "Hide mouse cursor", 0, 0);
+    ChkMuteSound = check(suiGroupBox2, "ChkMuteSound", "Mute sound", 0, 1);
+    int column = 180;
+    for (const QCheckBox* box : {ChkAnyKey, ChkLeftMouse, ChkMouseMove, ChkHideCursor})
+        column = std::max(column, box->sizeHint().width());
+    for (QGridLayout* grid : grids) {
+        grid->setColumnMinimumWidth(0, column);
+        grid->setColumnStretch(1, 1);
+    }
 
     suiGroupBox3 = named(new QGroupBox(QStringLiteral("Output options"), this), "suiGroupBox3");
-    suiGroupBox3->setGeometry(8, 202, 383, 72);
     OptionSCR =
         named(new QRadioButton(QStringLiteral("Make screensaver file (.scr)"), suiGroupBox3), "OptionSCR");
-    OptionSCR->setGeometry(12, 20, 360, 22);
     OptionSCR->setChecked(true);
     OptionEXE = named(new QRadioButton(QStringLiteral("Make screensaver installer (.exe)"), suiGroupBox3),
                       "OptionEXE");
-    OptionEXE->setGeometry(12, 44, 360, 22);
+    auto* output = new QVBoxLayout(suiGroupBox3);
+    output->setContentsMargins(12, 2, 12, 4);
+    output->setSpacing(2);
+    output->addWidget(OptionSCR);
+    output->addWidget(OptionEXE);
 
-    BtnOK = named(new QPushButton(QStringLiteral("OK"), this), "BtnOK");
-    BtnOK->setGeometry(218, 282, 84, 26);
-    BtnCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "BtnCancel");
-    BtnCancel->setGeometry(308, 282, 84, 26);
+    BtnOK = button("BtnOK", "OK", 84);
+    BtnCancel = button("BtnCancel", "Cancel", 84);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
+    buttons->addStretch();
+    buttons->addWidget(BtnOK);
+    buttons->addWidget(BtnCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kGap, 11, kGap, 6);
+    layout->setSpacing(6);
+    layout->addLayout(movieRow);
+    for (QGroupBox* box : {suiGroupBox1, suiGroupBox2, suiGroupBox3})
+        layout->addWidget(box);
+    layout->addStretch();
+    layout->addLayout(buttons);
     // No button is the default: Enter in the movie box would otherwise open the file chooser.
-    for (QPushButton* button : {BtnBrowse, BtnOK, BtnCancel})
-        button->setAutoDefault(false);
+    UseDesktopEnter(this);
+    FitDialog(this, QSize(399, 314));
 
     connectGuarded(BtnBrowse, &QPushButton::clicked, this, [this](bool) { BtnBrowseClick(); });
     connectGuarded(BtnOK, &QPushButton::clicked, this, [this](bool) { BtnOKClick(); });

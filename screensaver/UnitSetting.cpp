@@ -2,6 +2,7 @@
 
 #include "common/SaverFiles.h"
 #include "common/funVolume.h"
+#include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/ObjectNames.h"
 
@@ -48,7 +49,8 @@ TFrmConfig::TFrmConfig(const QString& programPath, QWidget* parent)
     layout->addWidget(suiGroupBox1);
     layout->addLayout(others);
     layout->addLayout(buttons);
-    setFixedSize(sizeHint());
+    UseDesktopEnter(this);
+    FitDialog(this, sizeHint());
 
     connectGuarded(BtnOK, &QPushButton::clicked, this, [this](bool) { BtnOKClick(); });
     connectGuarded(BtnCancel, &QPushButton::clicked, this, [this](bool) { BtnCancelClick(); });

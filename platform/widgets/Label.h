@@ -21,3 +21,25 @@ protected:
 private:
     int m_designWidth;
 };
+
+/// A word-wrapped label whose words too long for a line, such as paths, break where the line ends: it
+/// takes the height its lines need at the width it is given and never asks for more width than a few
+/// letters.
+class WrappingLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit WrappingLabel(QWidget* parent = nullptr);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Lays the text out in lines `width` wide and draws them with `painter` where there is one; returns the
+    // height of the lines.
+    int layOut(int width, QPainter* painter) const;
+};

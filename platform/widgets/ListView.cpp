@@ -48,6 +48,22 @@ public:
         return option;
     }
     void relayoutLater() { scheduleDelayedItemsLayout(); }
+    // The width the view lays a row of cells in: the pane less the room it keeps for a vertical scroll bar
+    // that may come. A cell that reaches it starts a new row, even the first, which then stays empty.
+    int rowRoom() const {
+        const QStyle* look = style();
+        int room = maximumViewportSize().width();
+        if (verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
+            !look->pixelMetric(QStyle::PM_ScrollView_ScrollBarOverlap, nullptr, verticalScrollBar())) {
+            room -= look->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+            if (look->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, nullptr, this)) {
+                QStyleOption option;
+                option.initFrom(this);
+                room -= 2 * look->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+            }
+        }
+        return room;
+    }
 
 protected:
     // The view keeps the step of whichever mode set it first, so large cells crept by a pixel a step: a
@@ -609,9 +625,14 @@ void ListView::fitCells() {
         m_namesCell = namesCell();
     }
     QSize cell = m_namesCell;
-    // On one line a name shows whole up to the pane's width; only a longer one is cut.
-    if (m_style != ViewStyle::Icon && cell.isValid())
-        cell.setWidth(std::min(cell.width(), std::max(1, icons->viewport()->width())));
+    // On one line a name shows whole up to the pane's width; only a longer one is cut. Cells in rows stay
+    // narrower than the row, so the first row holds the first cell.
+    if (m_style != ViewStyle::Icon && cell.isValid()) {
+        int widest = icons->viewport()->width();
+        if (m_style == ViewStyle::SmallIcon)
+            widest = std::min(widest, icons->rowRoom() - 1);
+        cell.setWidth(std::min(cell.width(), std::max(1, widest)));
+    }
     m_cell = cell;
     if (icons->gridSize() != cell)
         icons->setGridSize(cell);

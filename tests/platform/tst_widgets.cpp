@@ -13,6 +13,7 @@
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -238,6 +239,14 @@ void TestWidgets::listViewCellsFitNames() {
     if (!large)
         QVERIFY(cell(sixtyName.Index()).width() >= metrics.horizontalAdvance(sixty) + 8);
     QVERIFY(cell(longName.Index()).width() <= view->viewport()->width());
+    // Cells as wide as the pane, with a scroll bar (below) or without one, leave no empty band above the
+    // first row.
+    const auto firstCellAtTop = [&] {
+        const int spacing = static_cast<QListView*>(view)->spacing();
+        QVERIFY2(cell(0).top() <= spacing && cell(0).left() <= spacing,
+                 qPrintable(QString("first cell at %1, %2").arg(cell(0).left()).arg(cell(0).top())));
+    };
+    firstCellAtTop();
     if (large) {
         QVERIFY(cell(longName.Index()).width() < 500);
         QVERIFY(cell(0).height() >= view->iconSize().height() + 2 * metrics.lineSpacing());
@@ -250,6 +259,7 @@ void TestWidgets::listViewCellsFitNames() {
     list.resize(300, 400);
     const QModelIndex longIndex = view->model()->index(longName.Index(), 0);
     QTRY_VERIFY(view->visualRect(longIndex).width() <= view->viewport()->width());
+    firstCellAtTop();
 }
 
 void TestWidgets::listViewLineBreaks_data() {

@@ -101,7 +101,9 @@ private slots:
     void startState() {
         TFrmConvert form;
         QCOMPARE(form.windowTitle(), QString("SWF/EXE converting tool"));
-        QCOMPARE(form.size(), QSize(560, 423));
+        // The designed size, wider where a font needs more room for the buttons' texts.
+        QVERIFY(form.width() >= 560);
+        QCOMPARE(form.height(), 423);
         QCOMPARE(form.lvwFile->ColumnCount(), 3);
         QCOMPARE(form.lvwFile->ColumnCaption(0), QString("File name"));
         QCOMPARE(form.lvwFile->ColumnWidth(0), 182);
@@ -354,8 +356,8 @@ private slots:
 
     // Only rows that end "Done" lose their source; afterwards every row is selected, so Delete files
     // empties the list.
-    // No button is the default: Enter opens no file chooser and starts no batch, at open and after the
-    // closing message.
+    // No button is the default: Enter outside the buttons opens no file chooser and starts no batch, at open
+    // and after the closing message.
     void enterRunsNothing() {
         TFrmConvert form;
         QVERIFY(pressEnterInEveryWidget(form));

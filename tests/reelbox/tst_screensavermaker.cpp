@@ -128,7 +128,8 @@ private slots:
         QVERIFY(form.Edtfilename->geometry().right() < form.BtnBrowse->x());
     }
 
-    // No button is the default: Enter in the movie box, or anywhere, opens no chooser and makes nothing.
+    // No button is the default: Enter in the movie box, or anywhere but on a button, opens no chooser and
+    // makes nothing.
     void enterRunsNothing() {
         TFrmScreensaver form;
         QVERIFY(pressEnterInEveryWidget(form));

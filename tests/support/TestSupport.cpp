@@ -2,10 +2,18 @@
 
 #include "platform/SystemFolders.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTest>
 
 #include <cerrno>
@@ -195,14 +203,100 @@ bool pressEnterInEveryWidget(QDialog& dialog) {
     dialog.activateWindow(); // a display without a window manager activates nothing by itself
     if (!QTest::qWaitForWindowActive(&dialog))
         return false;
-    QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, Qt::Key_Return);
+    if (!qobject_cast<QPushButton*>(dialog.focusWidget()))
+        QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, Qt::Key_Return);
     for (QWidget* w = dialog.nextInFocusChain(); w != &dialog; w = w->nextInFocusChain()) {
-        if (!w->isVisible() || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus)
+        if (!w->isVisible() || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus ||
+            qobject_cast<QPushButton*>(w))
             continue;
         w->setFocus(Qt::TabFocusReason);
         QTest::keyClick(w, Qt::Key_Return);
     }
     return true;
+}
+
+namespace {
+QString describe(const QWidget* widget) {
+    const QRect r = widget->geometry();
+    return QStringLiteral("%1 \"%2\" (%3,%4 %5x%6)")
+        .arg(QString::fromLatin1(widget->metaObject()->className()),
+             widget->objectName().isEmpty() ? QStringLiteral("?") : widget->objectName())
+        .arg(r.x())
+        .arg(r.y())
+        .arg(r.width())
+        .arg(r.height());
+}
+
+// Frames whose children are the dialog's own widgets; anything else is looked at as one piece.
+bool isFrame(const QWidget* widget) {
+    return qobject_cast<const QGroupBox*>(widget) || qobject_cast<const QDialog*>(widget) ||
+           widget->metaObject() == &QWidget::staticMetaObject;
+}
+
+void checkWidget(const QWidget* widget, QStringList& faults) {
+    const QSize hint = widget->sizeHint();
+    const QSize least = widget->minimumSizeHint();
+    const auto fault = [&](const QString& what) { faults << describe(widget) + QStringLiteral(": ") + what; };
+    if (const auto* label = qobject_cast<const QLabel*>(widget); label && !label->pixmap().isNull()) {
+        return;
+    } else if (label && (label->wordWrap() || label->hasHeightForWidth())) {
+        const int needed = label->heightForWidth(label->width());
+        if (needed > label->height())
+            fault(QStringLiteral("wrapped text needs %1 px of height").arg(needed));
+    } else if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
+        // The style's least width of a button is no need of its text.
+        const QStyle* look = button->style();
+        const int needed = button->fontMetrics().horizontalAdvance(button->text()) +
+                           look->pixelMetric(QStyle::PM_ButtonMargin) +
+                           2 * look->pixelMetric(QStyle::PM_DefaultFrameWidth);
+        if (needed > button->width() || least.height() > button->height())
+            fault(QStringLiteral("text needs %1x%2").arg(needed).arg(least.height()));
+    } else if (qobject_cast<const QLabel*>(widget) || qobject_cast<const QAbstractButton*>(widget) ||
+               qobject_cast<const QComboBox*>(widget)) {
+        if (hint.width() > widget->width() || least.height() > widget->height())
+            fault(QStringLiteral("text needs %1x%2").arg(hint.width()).arg(least.height()));
+    } else if (qobject_cast<const QGroupBox*>(widget) || qobject_cast<const QLineEdit*>(widget)) {
+        if (least.width() > widget->width() || least.height() > widget->height())
+            fault(QStringLiteral("needs at least %1x%2").arg(least.width()).arg(least.height()));
+    }
+}
+
+void checkFrame(const QWidget* frame, QStringList& faults) {
+    QList<const QWidget*> children;
+    for (const QObject* object : frame->children()) {
+        const auto* child = qobject_cast<const QWidget*>(object);
+        if (!child || child->isWindow() || child->isHidden())
+            continue;
+        children << child;
+        if (!frame->rect().contains(child->geometry()))
+            faults << describe(child) + QStringLiteral(": reaches past ") + describe(frame);
+        checkWidget(child, faults);
+        if (isFrame(child))
+            checkFrame(child, faults);
+    }
+    for (qsizetype i = 0; i < children.size(); ++i)
+        for (qsizetype j = i + 1; j < children.size(); ++j)
+            if (children[i]->geometry().intersects(children[j]->geometry()))
+                faults << describe(children[i]) + QStringLiteral(" overlaps ") + describe(children[j]);
+}
+} // namespace
+
+QStringList layoutFaults(const QWidget* window) {
+    QStringList faults;
+    checkFrame(window, faults);
+    return faults;
+}
+
+ScopedFontSize::ScopedFontSize(int pointSize) : m_saved(QApplication::font()) {
+    if (pointSize <= 0)
+        return;
+    QFont font = m_saved;
+    font.setPointSize(pointSize);
+    QApplication::setFont(font);
+}
+
+ScopedFontSize::~ScopedFontSize() {
+    QApplication::setFont(m_saved);
 }
 
 PaintCounter::PaintCounter(QWidget* widget) {

@@ -4,9 +4,11 @@
 
 #include <QByteArray>
 #include <QDialog>
+#include <QFont>
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -54,9 +56,25 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-/// Shows `dialog` and presses Enter in each of its widgets that takes the focus, in the order of the focus
-/// chain: what Enter sets off there shows in the seam's calls. False when the dialog could not be shown.
+/// Shows `dialog` and presses Enter in each of its widgets that takes the focus, push buttons aside (Enter
+/// presses a focused one), in the order of the focus chain: what Enter sets off there shows in the seam's
+/// calls. False when the dialog could not be shown.
 bool pressEnterInEveryWidget(QDialog& dialog);
+
+/// What a user would see wrong in `window` as laid out now: a label, button, check box, group title or
+/// choice cut (narrower or lower than its text needs; a wrapped text lower than its lines), a box too low
+/// for a line of text, a widget reaching past its frame, or two widgets of one frame overlapping. Each
+/// fault is one line naming the widget; none when all is well.
+QStringList layoutFaults(const QWidget* window);
+/// The application's font at `pointSize` points (0: as it is), set while it lives.
+class ScopedFontSize {
+public:
+    explicit ScopedFontSize(int pointSize);
+    ~ScopedFontSize();
+
+private:
+    QFont m_saved;
+};
 
 /// The UI seam for tests: records every call and answers it from queued answers (or defaults).
 class ScriptedUi : public UiSeam {
