@@ -77,6 +77,7 @@ private slots:
     void miterLimit();
     void lineOverItself_data();
     void lineOverItself();
+    void linesUnderAMaskAsElsewhere();
     void gradients_data();
     void gradients();
     void bitmapFills();
@@ -378,6 +379,48 @@ void TestSwfRender::lineOverItself() {
         QCOMPARE_PIXEL(image, 84, 80, once);
         QCOMPARE_PIXEL(image, 90, 70, once);
     }
+}
+
+// Under a mask the scan converter cannot draw, but a line is still stroked by the engine's stroker: its miter
+// (cut off at the limit), its square end and its width look as they do without the mask.
+void TestSwfRender::linesUnderAMaskAsElsewhere() {
+    Line l = line(300, kBlack);
+    l.join = 2;
+    l.miterLimit = 1;
+    l.startCap = l.endCap = 2;
+    Shape s;
+    s.lines = {l};
+    s.moveTo(300, 1900).line(1).lineTo(1000, 400).lineTo(1700, 1900);
+    Shape all;
+    all.fills = {Fill::solid(kRed)};
+    all.fill1(1).rect(QRect(0, 0, 2000, 2000));
+    QImage pictures[2];
+    for (const bool masked : {false, true}) {
+        Movie movie;
+        movie.background(kWhite);
+        const int lineId = movie.defineShape(s, 4);
+        if (masked) {
+            Place mask;
+            mask.characterId = movie.defineShape(all);
+            mask.clipDepth = 2;
+            movie.place(mask);
+        }
+        movie.place(2, lineId).showFrame();
+        const auto player = load(movie);
+        QVERIFY(player);
+        pictures[masked] = renderFrame(*player);
+    }
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            QVERIFY2(near(pictures[0].pixel(x, y), pictures[1].pixel(x, y), 24),
+                     qPrintable(QStringLiteral("(%1, %2): %3 masked, %4 not")
+                                    .arg(x)
+                                    .arg(y)
+                                    .arg(QString::fromLatin1(describe(pictures[1].pixel(x, y))))
+                                    .arg(QString::fromLatin1(describe(pictures[0].pixel(x, y))))));
+    // The miter would reach 17.7 px above the corner at (50, 20); it is cut off at 15.
+    QCOMPARE_PIXEL(pictures[1], 50, 6, kBlack);
+    QCOMPARE_PIXEL(pictures[1], 50, 3, kWhite);
 }
 
 void TestSwfRender::gradients_data() {
