@@ -40,7 +40,9 @@ constexpr qint64 kSegmentWork = 200;
 // row holds. A shape is estimated at the larger of the two: masked shapes still go through QPainter.
 constexpr qint64 kRasterSegmentWork = 40;
 constexpr qint64 kCellWork = 24;
-// QPainter's drawing of a line one pixel wide, for each pixel along it.
+// QPainter's drawing of a line one pixel wide, for each pixel along it (measured 17 to 40 ns, against 150 to
+// 600 ns for the same line stroked into polygons and scan converted); each of its segments costs about
+// kSegmentWork more.
 constexpr qint64 kHairlineWork = 24;
 // A shape past the budget is drawn at a lower resolution (halved until it fits what is left), then scaled
 // up; one that would need a picture coarser than this many times the device's is left out of the frame.
@@ -268,13 +270,13 @@ qint64 drawWork(const SwfShapeGeometry& shape, const QTransform& toDevice, const
     }
     // The lines: stroked polygons and one-pixel lines. Their lengths shrink with the scale, the edges do not.
     const double strokeCells = lines.strokeLength * scale + lines.strokeEdges;
-    const double hairCells = lines.hairLength * scale + lines.hairEdges;
+    const double hairWork = lines.hairLength * scale * kHairlineWork + lines.hairEdges * kSegmentWork;
     const double perRow = rows > 0 ? std::clamp(crossings / rows, 1.0, std::max(1.0, columns)) : 0;
     const double painter = double(shape.segments) * kSegmentWork + crossings * perRow +
                            lines.strokeEdges * kSegmentWork + lines.strokeRows * scale * perRow;
     const double raster = fillSegments * kRasterSegmentWork + cells * kCellWork +
                           lines.strokeEdges * kRasterSegmentWork + strokeCells * kCellWork +
-                          lines.strokePixels * scale * scale + hairCells * kHairlineWork;
+                          lines.strokePixels * scale * scale + hairWork;
     return qint64(std::min(1e15, std::max(painter, raster)));
 }
 
