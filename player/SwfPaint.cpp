@@ -330,40 +330,69 @@ bool keepsShape(const QTransform& t) {
            (std::abs(t.m11() + t.m22()) <= slack && std::abs(t.m12() - t.m21()) <= slack);
 }
 
+// The engine's stroker for lines drawn outside the raster (under a mask): one per thread of drawing.
+SwfRaster& outliner() {
+    static thread_local SwfRaster raster;
+    return raster;
+}
+
+// Every line wider than a pixel is stroked by the engine's stroker: solid ones straight into the raster,
+// the rest (under a mask, filled with a gradient or bitmap) as the stroker's polygons filled like a shape.
 void paintLine(QPainter& p, const SwfShapeGeometry::Line& line, const SwfCxForm& cx, SwfBitmapSource& bitmaps,
                SwfRaster* raster) {
     const SwfLineStyle& l = line.style;
     const QTransform world = p.worldTransform();
-    const double deviceWidth = l.width * std::sqrt(std::abs(world.determinant()));
-    // Lines one pixel wide are left to QPainter, which draws them as such with no outline polygon at all.
-    if (raster && !l.hasFill && deviceWidth >= 1.0 + kWidthSlack &&
-        (deviceWidth <= kThinLinePixels || keepsShape(p.combinedTransform()))) {
-        SwfStroke stroke;
-        stroke.width = deviceWidth;
-        stroke.cap = l.cap;
-        stroke.join = l.join;
-        stroke.miterLimit = l.miterLimit;
-        raster->stroke(line.path, p.combinedTransform(), stroke, qPremultiply(cx.apply(l.color).rgba()));
+    const QTransform toDevice = p.combinedTransform();
+    const double scale = std::sqrt(std::abs(toDevice.determinant()));
+    const double deviceWidth = l.width * scale;
+    if (!std::isfinite(deviceWidth))
         return;
-    }
-    const QBrush brush = l.hasFill ? fillBrush(l.fill, cx, bitmaps) : QBrush(cx.apply(l.color));
-    if (brush.style() == Qt::NoBrush)
-        return;
-    if (deviceWidth > kThinLinePixels) {
-        QPen pen(brush, l.width, Qt::SolidLine, l.cap, l.join);
+    if (deviceWidth < 1.0 + kWidthSlack) {
+        // Lines never get thinner than one device pixel, and a hair above one pixel is one pixel. QPainter
+        // draws a pen one pixel wide in device space as lines, with no outline polygon at all, its cost
+        // growing with the pixels the line passes as the scan converter's does (the work estimate counts it
+        // so).
+        const QBrush brush = l.hasFill ? fillBrush(l.fill, cx, bitmaps) : QBrush(cx.apply(l.color));
+        if (brush.style() == Qt::NoBrush)
+            return;
+        QBrush deviceBrush = brush;
+        deviceBrush.setTransform(brush.transform() * world);
+        QPen pen(deviceBrush, 1.0, Qt::SolidLine, l.startCap, l.join);
         pen.setMiterLimit(l.miterLimit);
-        p.strokePath(line.path, pen);
+        p.setWorldTransform(QTransform());
+        p.strokePath(world.map(line.path), pen);
+        p.setWorldTransform(world);
         return;
     }
-    // Thin lines are stroked in device space with an untransformed pen: under a rotation that the file's
-    // fixed-point matrix gives only nearly, Qt strokes a transformed pen on a path a hundred times slower.
-    // Lines never get thinner than one device pixel, and a hair above one pixel is one pixel.
-    QBrush deviceBrush = brush;
-    deviceBrush.setTransform(brush.transform() * world);
-    QPen pen(deviceBrush, deviceWidth < 1.0 + kWidthSlack ? 1.0 : deviceWidth, Qt::SolidLine, l.cap, l.join);
-    pen.setMiterLimit(l.miterLimit);
-    p.setWorldTransform(QTransform());
-    p.strokePath(world.map(line.path), pen);
+    SwfStroke stroke;
+    stroke.startCap = l.startCap;
+    stroke.endCap = l.endCap;
+    stroke.join = l.join;
+    stroke.miterLimit = l.miterLimit;
+    QTransform pen; // the identity: stroked on the device
+    if (deviceWidth <= kThinLinePixels || keepsShape(toDevice)) {
+        stroke.width = deviceWidth;
+    } else {
+        // Stroked in the shape's own space (scaled to about device pixels), then mapped as the shape is.
+        stroke.width = deviceWidth;
+        pen = QTransform::fromScale(1 / scale, 1 / scale) * toDevice;
+    }
+    if (raster && !l.hasFill) {
+        raster->stroke(line.path, toDevice, stroke, qPremultiply(cx.apply(l.color).rgba()), pen);
+        return;
+    }
+    SwfShapeGeometry::Fill outline;
+    outline.path = (raster ? *raster : outliner()).strokeOutline(line.path, toDevice, stroke, pen);
+    if (l.hasFill) {
+        outline.style = l.fill;
+        outline.style.matrix = l.fill.matrix * toDevice;
+    } else {
+        outline.style.kind = SwfFillStyle::Solid;
+        outline.style.color = l.color;
+    }
+    // The outline is in device pixels: the world transform for those, as combined = world * view.
+    p.setWorldTransform((world.inverted() * toDevice).inverted());
+    paintFill(p, outline, cx, bitmaps, raster);
     p.setWorldTransform(world);
 }
 

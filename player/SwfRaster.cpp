@@ -28,9 +28,11 @@ void SwfRaster::begin(QImage* image, const QRect& clip) {
 
 // Curves whose control points all lie outside the clip widened by `reach` become their chords: that changes
 // nothing inside it.
+// An infinite `reach` keeps every curve.
 void SwfRaster::flatten(const QPainterPath& path, const QTransform& toDevice, double reach) {
     m_polylineCount = 0;
-    const QRectF keep = QRectF(m_scan.clip()).adjusted(-reach, -reach, reach, reach);
+    const bool cull = std::isfinite(reach);
+    const QRectF keep = cull ? QRectF(m_scan.clip()).adjusted(-reach, -reach, reach, reach) : QRectF();
     const int n = path.elementCount();
     QPointF last;
     // The point lists are kept from call to call, with the room they took.
@@ -71,7 +73,8 @@ void SwfRaster::flatten(const QPainterPath& path, const QTransform& toDevice, do
             const double maxX = std::max({a.x(), c1.x(), c2.x(), b.x()});
             const double minY = std::min({a.y(), c1.y(), c2.y(), b.y()});
             const double maxY = std::max({a.y(), c1.y(), c2.y(), b.y()});
-            if (maxX < keep.left() || minX > keep.right() || maxY < keep.top() || minY > keep.bottom()) {
+            if (cull &&
+                (maxX < keep.left() || minX > keep.right() || maxY < keep.top() || minY > keep.bottom())) {
                 line.push_back(b);
                 break;
             }
@@ -130,11 +133,60 @@ void SwfRaster::fill(const QPainterPath& path, const QTransform& toDevice,
     });
 }
 
-void SwfRaster::stroke(const QPainterPath& path, const QTransform& toDevice, const SwfStroke& style,
-                       QRgb premultiplied) {
-    if (!m_image || qAlpha(premultiplied) == 0 || !(style.width > 0) || !std::isfinite(style.width))
+namespace {
+
+// Polygons in the space a line is stroked in, handed on mapped onto the device.
+class MappedSink : public SwfPolygonSink {
+public:
+    MappedSink(SwfPolygonSink& out, const QTransform& map) : m_out(out), m_map(map) {}
+    void moveTo(const QPointF& p) override { m_out.moveTo(m_map.map(p)); }
+    void lineTo(const QPointF& p) override { m_out.lineTo(m_map.map(p)); }
+    void closeSubpath() override { m_out.closeSubpath(); }
+
+private:
+    SwfPolygonSink& m_out;
+    const QTransform& m_map;
+};
+
+// Polygons into a path.
+class PathSink : public SwfPolygonSink {
+public:
+    explicit PathSink(QPainterPath& path) : m_path(path) {}
+    void moveTo(const QPointF& p) override { m_path.moveTo(p); }
+    void lineTo(const QPointF& p) override { m_path.lineTo(p); }
+    void closeSubpath() override { m_path.closeSubpath(); }
+
+private:
+    QPainterPath& m_path;
+};
+
+// How far `map` stretches a distance at most: its larger singular value.
+double largestStretch(const QTransform& map) {
+    const double a = map.m11(), b = map.m12(), c = map.m21(), d = map.m22();
+    const double sum = a * a + b * b + c * c + d * d, det = a * d - b * c;
+    return std::sqrt(std::max(0.0, (sum + std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2));
+}
+
+} // namespace
+
+void SwfRaster::strokeInto(const QPainterPath& path, const QTransform& toDevice, const SwfStroke& style,
+                           const QTransform& pen, double reach, SwfPolygonSink& out) {
+    const bool onDevice = pen.isIdentity();
+    bool invertible = true;
+    const QTransform toPen = onDevice ? toDevice : toDevice * pen.inverted(&invertible);
+    if (!invertible)
         return;
-    flatten(path, toDevice, style.width * std::max(1.0, style.miterLimit));
+    // Off by no more than the tolerance on the device.
+    const double stretch = onDevice ? 1.0 : largestStretch(pen);
+    if (!(stretch > 0) || !std::isfinite(stretch))
+        return;
+    const double tolerance = m_tolerance;
+    m_tolerance = tolerance / stretch;
+    m_stroker.setTolerance(m_tolerance);
+    flatten(path, toPen, onDevice ? reach : INFINITY);
+    m_tolerance = tolerance;
+    MappedSink mapped(out, pen);
+    SwfPolygonSink& sink = onDevice ? out : mapped;
     for (size_t i = 0; i < m_polylineCount; ++i) {
         std::vector<QPointF>& polyline = m_polylines[i];
         // Points that coincide make no segment.
@@ -146,7 +198,43 @@ void SwfRaster::stroke(const QPainterPath& path, const QTransform& toDevice, con
         const bool closed = polyline.size() > 2 && same(polyline.front(), polyline.back());
         if (closed)
             polyline.pop_back();
-        m_stroker.stroke(polyline, closed, style, m_scan);
+        m_stroker.stroke(polyline, closed, style, sink);
     }
-    render(premultiplied, false);
+    m_stroker.setTolerance(m_tolerance);
+}
+
+QPainterPath SwfRaster::strokeOutline(const QPainterPath& path, const QTransform& toDevice,
+                                      const SwfStroke& style, const QTransform& pen) {
+    QPainterPath outline;
+    outline.setFillRule(Qt::WindingFill);
+    if (!(style.width > 0) || !std::isfinite(style.width))
+        return outline;
+    PathSink sink(outline);
+    strokeInto(path, toDevice, style, pen, INFINITY, sink);
+    return outline;
+}
+
+void SwfRaster::stroke(const QPainterPath& path, const QTransform& toDevice, const SwfStroke& style,
+                       QRgb premultiplied, const QTransform& pen) {
+    if (!m_image || qAlpha(premultiplied) == 0 || !(style.width > 0) || !std::isfinite(style.width))
+        return;
+    strokeInto(path, toDevice, style, pen, style.width * std::max(1.0, style.miterLimit), m_scan);
+    // Each layer of the line over a pixel blends the colour once more: k layers of alpha a leave (1 - a)^k
+    // of what was there, which one blend of the colour scaled to that alpha gives.
+    constexpr int kMaxLayers = 64;
+    const double alpha = qAlpha(premultiplied) / 255.0;
+    m_scan.sweepSummed(kMaxLayers * 256, [&](int y, int from, int to, int coverage) {
+        if (coverage <= 256 || alpha >= 1) {
+            m_blender.span(scanLine(y), from, to, std::min(coverage, 255), premultiplied);
+            return;
+        }
+        const double layers = coverage / 256.0;
+        const double whole = std::floor(layers);
+        const double left = std::pow(1 - alpha, whole) * (1 - alpha * (layers - whole));
+        const double f = (1 - left) / alpha;
+        auto scaled = [f](int channel) { return std::min(255, int(std::lround(channel * f))); };
+        m_blender.span(scanLine(y), from, to, 255,
+                       qRgba(scaled(qRed(premultiplied)), scaled(qGreen(premultiplied)),
+                             scaled(qBlue(premultiplied)), scaled(qAlpha(premultiplied))));
+    });
 }

@@ -31,9 +31,18 @@ public:
     void fill(const QPainterPath& path, const QTransform& toDevice, QRgb premultiplied);
     /// Fills `path` with a gradient; the gradient's own fill rule applies.
     void fill(const QPainterPath& path, const QTransform& toDevice, const SwfRasterGradient& gradient);
-    /// Strokes `path`, mapped onto the image by `toDevice`, with `style` (width in device pixels).
+    /// Strokes `path`, mapped onto the image by `toDevice`, with `style`. `pen` maps the space the line is
+    /// stroked in, where it is `style.width` wide whichever way it runs, onto the device: the identity
+    /// strokes on the device; a pen that scales unevenly or skews gives a line whose width on the device
+    /// depends on its direction, as the shape's own transform makes it. Where the line covers a pixel more
+    /// than once (it crosses itself, or another subpath) the colour is blended once for each time.
     void stroke(const QPainterPath& path, const QTransform& toDevice, const SwfStroke& style,
-                QRgb premultiplied);
+                QRgb premultiplied, const QTransform& pen = QTransform());
+    /// The polygons stroke() would cover, in device pixels, as a path filled by the winding rule: for lines
+    /// drawn by other means (under a mask, with a bitmap fill). Works whether or not an image is being drawn
+    /// into.
+    QPainterPath strokeOutline(const QPainterPath& path, const QTransform& toDevice, const SwfStroke& style,
+                               const QTransform& pen = QTransform());
 
 private:
     /// Flattens `path` in device space into m_polylines, one per subpath.
@@ -41,6 +50,9 @@ private:
     /// The path's subpaths as closed polygons, into the scan converter.
     void addFillPath(const QPainterPath& path, const QTransform& toDevice);
     void render(QRgb premultiplied, bool evenOdd);
+    /// Strokes the path's polylines into `out`, `pen` as for stroke().
+    void strokeInto(const QPainterPath& path, const QTransform& toDevice, const SwfStroke& style,
+                    const QTransform& pen, double reach, SwfPolygonSink& out);
     quint32* scanLine(int y) { return reinterpret_cast<quint32*>(m_image->scanLine(y)); }
 
     QImage* m_image = nullptr;

@@ -40,6 +40,10 @@ constexpr qint64 kSegmentWork = 200;
 // row holds. A shape is estimated at the larger of the two: masked shapes still go through QPainter.
 constexpr qint64 kRasterSegmentWork = 40;
 constexpr qint64 kCellWork = 24;
+// QPainter's drawing of a line one pixel wide, for each pixel along it (measured 17 to 40 ns, against 150 to
+// 600 ns for the same line stroked into polygons and scan converted); each of its segments costs about
+// kSegmentWork more.
+constexpr qint64 kHairlineWork = 24;
 // A shape past the budget is drawn at a lower resolution (halved until it fits what is left), then scaled
 // up; one that would need a picture coarser than this many times the device's is left out of the frame.
 constexpr int kMaxReduction = 32;
@@ -85,26 +89,194 @@ bool hasLines(const SwfShapeGeometry& shape) {
                        [](const SwfShapeGeometry::Layer& layer) { return !layer.lines.empty(); });
 }
 
+// What drawing a shape's lines takes, measured on the device at full resolution (SwfChooseDrawing scales it
+// for coarser pictures). A line wider than a pixel is stroked into polygons: both its sides, and round each
+// corner and end what its join and cap add; the scan converter makes a cell for every pixel each of those
+// edges passes through, about its |dx| + |dy|, and no more than the view's rows and columns for an edge that
+// reaches beyond it. A line of one pixel is drawn by QPainter along its middle.
+struct LineWork {
+    double strokeLength = 0; // |dx| + |dy| of the stroked polygons' edges within the view
+    double strokeEdges = 0;
+    double strokeRows = 0;   // rows those edges cross
+    double strokePixels = 0; // pixels covered, blended once a line
+    double hairLength = 0;   // |dx| + |dy| of one-pixel lines
+    double hairEdges = 0;
+    // The lines' share of the shape's segments and span (SwfShapeGeometry), which they do not add as fills
+    // do.
+    double segments = 0;
+    double span = 0;
+};
+
+// |dx| + |dy| a turn of `angle` through an arc of radius `radius` passes, about (4 / pi of its length).
+double arcLength(double radius, double angle) {
+    return 1.3 * radius * angle;
+}
+
+LineWork lineWork(const SwfShapeGeometry& shape, const QTransform& toDevice, const QRect& view) {
+    LineWork work;
+    const double det = std::abs(toDevice.determinant());
+    const double a = toDevice.m11(), b = toDevice.m12(), c = toDevice.m21(), d = toDevice.m22();
+    const double sum = a * a + b * b + c * c + d * d;
+    const double stretch =
+        std::sqrt(std::max(0.0, (sum + std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2));
+    const double viewRows = view.height(), viewColumns = view.width();
+    const double longest = viewRows + viewColumns; // what one edge can make in the view
+    const QRectF viewRect(view);
+    for (const SwfShapeGeometry::Layer& layer : shape.layers) {
+        for (const SwfShapeGeometry::Line& line : layer.lines) {
+            const SwfLineStyle& style = line.style;
+            const double width = style.width * std::sqrt(det);
+            if (!std::isfinite(width) || line.path.isEmpty())
+                continue;
+            const bool hair = width < 1.0 + 1.0 / 64;
+            // The widest the line gets on the device, whichever way it runs, and how far a corner reaches.
+            const double half = std::max(0.5, style.width * stretch / 2);
+            const double miterReach = std::max(1.0, style.miterLimit) * 2 * half;
+            const double reach = style.join == Qt::MiterJoin ? miterReach : half;
+            const QRectF bounds =
+                toDevice.mapRect(line.path.controlPointRect()).adjusted(-reach, -reach, reach, reach) &
+                viewRect;
+            if (bounds.isEmpty())
+                continue;
+            work.strokePixels += bounds.width() * bounds.height();
+            // Walked edge by edge (a curve by its control points): the points before and after each corner.
+            QPointF first, previous, direction, firstDirection;
+            double lastLength = 0;
+            bool hasDirection = false;
+            int pieces = 0;
+            auto edge = [&](const QPointF& from, const QPointF& to) {
+                const double dx = std::abs(to.x() - from.x()), dy = std::abs(to.y() - from.y());
+                if (dx + dy < 1e-9)
+                    return;
+                if (hair) {
+                    work.hairLength += std::min(dx + dy, longest);
+                    work.hairEdges += 1;
+                    return;
+                }
+                const QRectF box = QRectF(from, to).normalized().adjusted(-reach, -reach, reach, reach);
+                const double rows = std::min(dy, viewRows), sides = 2;
+                if (box.bottom() < viewRect.top() || box.top() > viewRect.bottom() ||
+                    box.left() > viewRect.right()) {
+                    // Outside the view: rows above or below make nothing, nor does what lies right of it.
+                } else if (box.right() < viewRect.left()) {
+                    // Left of the view: each side runs down the view's left edge.
+                    work.strokeLength += sides * rows;
+                    work.strokeRows += sides * rows;
+                } else {
+                    work.strokeLength += sides * std::min(dx + dy, longest);
+                    work.strokeRows += sides * rows;
+                }
+                work.strokeEdges += sides;
+                const QPointF dir = (to - from) / std::hypot(to.x() - from.x(), to.y() - from.y());
+                if (hasDirection) {
+                    // The corner: its turn and what the join adds outside it, and inside it when the sides do
+                    // not meet within the segments.
+                    const double turn = std::acos(std::clamp(QPointF::dotProduct(direction, dir), -1.0, 1.0));
+                    double added = 0;
+                    switch (style.join) {
+                    case Qt::RoundJoin:
+                        added = arcLength(half, turn);
+                        break;
+                    case Qt::MiterJoin: {
+                        const double cosHalf = std::cos(turn / 2);
+                        added = cosHalf > 1e-9 && half / cosHalf <= miterReach
+                                    ? 2.6 * half * std::tan(turn / 2)
+                                    : 2.6 * miterReach + 2 * half;
+                        break;
+                    }
+                    default:
+                        added = 2.6 * half * std::sin(turn / 2);
+                        break;
+                    }
+                    // Inside, the sides meet short of the corner, each that much shorter; or, when that is
+                    // past either segment's end, both run to the corner point.
+                    const double inside = half * std::tan(std::min(turn, 3.1) / 2);
+                    const double length = std::hypot(to.x() - from.x(), to.y() - from.y());
+                    const double shorter = inside <= std::min(length, lastLength) ? -2 * inside : 2 * half;
+                    work.strokeLength += std::min(added, 2 * longest) + shorter;
+                    work.strokeEdges += 4;
+                } else {
+                    firstDirection = dir;
+                }
+                direction = dir;
+                lastLength = std::hypot(to.x() - from.x(), to.y() - from.y());
+                hasDirection = true;
+                ++pieces;
+            };
+            auto ends = [&](bool closed) {
+                if (hair || pieces == 0)
+                    return;
+                if (closed) {
+                    work.strokeLength += arcLength(half, M_PI);
+                    return;
+                }
+                for (const Qt::PenCapStyle cap : {style.startCap, style.endCap})
+                    work.strokeLength += cap == Qt::RoundCap    ? arcLength(half, M_PI)
+                                         : cap == Qt::SquareCap ? 5.2 * half
+                                                                : 2.6 * half;
+                work.strokeEdges += 8;
+            };
+            const QPainterPath& path = line.path;
+            QPointF last;
+            for (int i = 0; i < path.elementCount(); ++i) {
+                const QPainterPath::Element e = path.elementAt(i);
+                if (!e.isMoveTo()) {
+                    work.span += std::abs(e.x - last.x()) + std::abs(e.y - last.y());
+                    work.segments += e.type != QPainterPath::CurveToDataElement; // a curve is one edge
+                }
+                last = QPointF(e.x, e.y);
+                const QPointF p = toDevice.map(last);
+                if (e.isMoveTo()) {
+                    if (i > 0)
+                        ends(previous == first);
+                    first = previous = p;
+                    hasDirection = false;
+                    pieces = 0;
+                    continue;
+                }
+                edge(previous, p);
+                previous = p;
+            }
+            ends(previous == first);
+            Q_UNUSED(firstDirection);
+        }
+    }
+    return work;
+}
+
 // Estimated work of drawing `shape` through `toDevice` into `view`, at `scale` times the device's resolution:
-// its segments, and for the rows they cross, the cells each row may hold (at most one per covered column).
-qint64 drawWork(const SwfShapeGeometry& shape, const QTransform& toDevice, const QRect& view, double scale) {
+// its segments, and for the rows they cross, the cells each row may hold (at most one per covered column),
+// and what its lines make (`lines`, measured at full resolution).
+qint64 drawWork(const SwfShapeGeometry& shape, const QTransform& toDevice, const QRect& view, double scale,
+                const LineWork& lines) {
     const QRectF visible = toDevice.mapRect(shape.bounds) & QRectF(view);
     const double rows = std::ceil(visible.height() * scale);
     const double columns = std::ceil(visible.width() * scale);
+    // QPainter's cost grows with the crossings of all the shape's paths (lines under a mask are filled
+    // outlines); the scan converter's with the cells of the fills' edges and of the lines' outlines.
+    const double fillSegments = std::max(0.0, double(shape.segments) - lines.segments);
+    const double fillSpan = std::max(0.0, shape.span - lines.span);
     double crossings = 0, cells = 0;
     if (rows > 0 && columns > 0) {
         // Rows an edge crosses: at most its |dx| + |dy| times the larger vertical factor of the transform.
         const double vertical = std::max(std::abs(toDevice.m12()), std::abs(toDevice.m22())) * scale;
         crossings = std::min(double(shape.segments) * rows, shape.span * vertical);
-        // Pixels it passes through: at most its |dx| + |dy| times the transform's largest factor.
-        const double largest = std::max({std::abs(toDevice.m11()), std::abs(toDevice.m12()),
-                                         std::abs(toDevice.m21()), std::abs(toDevice.m22())}) *
+        // Pixels it passes through: its |dx| + |dy| on the device, at most its |dx| + |dy| in the shape times
+        // the larger |dx| + |dy| the transform makes of a unit step along either axis.
+        const double largest = std::max(std::abs(toDevice.m11()) + std::abs(toDevice.m12()),
+                                        std::abs(toDevice.m21()) + std::abs(toDevice.m22())) *
                                scale;
-        cells = std::min(shape.span * largest, rows * columns * double(shape.segments));
+        cells = std::min(fillSpan * largest, rows * columns * fillSegments);
     }
+    // The lines: stroked polygons and one-pixel lines. Their lengths shrink with the scale, the edges do not.
+    const double strokeCells = lines.strokeLength * scale + lines.strokeEdges;
+    const double hairWork = lines.hairLength * scale * kHairlineWork + lines.hairEdges * kSegmentWork;
     const double perRow = rows > 0 ? std::clamp(crossings / rows, 1.0, std::max(1.0, columns)) : 0;
-    const double painter = double(shape.segments) * kSegmentWork + crossings * perRow;
-    const double raster = double(shape.segments) * kRasterSegmentWork + cells * kCellWork;
+    const double painter = double(shape.segments) * kSegmentWork + crossings * perRow +
+                           lines.strokeEdges * kSegmentWork + lines.strokeRows * scale * perRow;
+    const double raster = fillSegments * kRasterSegmentWork + cells * kCellWork +
+                          lines.strokeEdges * kRasterSegmentWork + strokeCells * kCellWork +
+                          lines.strokePixels * scale * scale + hairWork;
     return qint64(std::min(1e15, std::max(painter, raster)));
 }
 
@@ -604,8 +776,9 @@ QPainterPath SwfRenderer::Pass::maskPath(const Item& item, const QTransform& tra
 
 SwfDrawChoice SwfChooseDrawing(const SwfShapeGeometry& shape, const QTransform& toDevice, const QRect& view,
                                qint64 workLeft) {
+    const LineWork lines = lineWork(shape, toDevice, view);
     for (int reduction = 1; reduction <= kMaxReduction; reduction *= 2) {
-        const qint64 work = drawWork(shape, toDevice, view, 1.0 / reduction);
+        const qint64 work = drawWork(shape, toDevice, view, 1.0 / reduction, lines);
         if (work <= workLeft)
             return {reduction, work};
     }

@@ -25,6 +25,10 @@ public:
     /// `span(y, from, to, alpha)`, row by row from the top; alpha is the covered part of a pixel as QPainter
     /// takes it (0..255) by the non-zero or the even-odd rule. Forgets the polygons.
     template <typename Span> void sweep(bool evenOdd, Span&& span);
+    /// As sweep() by the non-zero rule, but where polygons overlap their coverage adds up instead of uniting:
+    /// `span(y, from, to, coverage)` gets the covered part of a pixel times how often it is covered, 256 for
+    /// each whole layer, up to `maxCoverage`. A line drawn over itself is blended once for each layer.
+    template <typename Span> void sweepSummed(int maxCoverage, Span&& span);
 
 private:
     struct Cell {
@@ -90,5 +94,40 @@ template <typename Span> void SwfScanConverter::sweep(bool evenOdd, Span&& span)
         }
         if (acc != 0 && x < right)
             span(y, x, right, alphaOf(acc << (kShift + 1)));
+    }
+}
+
+template <typename Span> void SwfScanConverter::sweepSummed(int maxCoverage, Span&& span) {
+    int rows = 0;
+    const int firstRow = sortCells(&rows);
+    const int left = m_clip.left(), right = m_clip.left() + m_clip.width();
+    auto coverageOf = [maxCoverage](qint64 total) {
+        const qint64 t = (total < 0 ? -total : total) >> 9;
+        return int(std::min<qint64>(t, maxCoverage));
+    };
+    for (int r = 0; r < rows; ++r) {
+        const Cell* c = m_sorted.data() + m_rowStarts[size_t(r)];
+        const Cell* end = m_sorted.data() + m_rowStarts[size_t(r) + 1];
+        const int y = firstRow + r;
+        qint64 acc = 0;
+        int x = left;
+        while (c < end) {
+            const int cx = c->x;
+            qint64 cover = 0, area = 0;
+            for (; c < end && c->x == cx; ++c) {
+                cover += c->cover;
+                area += c->area;
+            }
+            if (cx >= right)
+                break;
+            if (acc != 0 && cx > x)
+                span(y, x, cx, coverageOf(acc << (kShift + 1)));
+            if (const int coverage = coverageOf(((acc + cover) << (kShift + 1)) - area))
+                span(y, cx, cx + 1, coverage);
+            acc += cover;
+            x = cx + 1;
+        }
+        if (acc != 0 && x < right)
+            span(y, x, right, coverageOf(acc << (kShift + 1)));
     }
 }

@@ -93,13 +93,13 @@ Qt::PenJoinStyle joinStyle(int v) {
 
 // Reads the flag word of LINESTYLE2 / MORPHLINESTYLE2 up to and including the miter limit.
 void readLineFlags(SwfReader& r, SwfLineStyle& l) {
-    l.cap = capStyle(int(r.ub(2)));
+    l.startCap = capStyle(int(r.ub(2)));
     l.join = joinStyle(int(r.ub(2)));
     l.hasFill = r.ub(1);
     r.ub(3); // horizontal/vertical scaling and pixel hinting are not honoured
     r.ub(5);
     l.noClose = r.ub(1);
-    r.ub(2); // end cap: Qt pens have one cap style for both ends
+    l.endCap = capStyle(int(r.ub(2)));
     r.align();
     if (l.join == Qt::MiterJoin)
         l.miterLimit = r.u16() / 256.0;
@@ -321,7 +321,8 @@ SwfMorphShape ReadDefineMorphShape(SwfReader& r, int version, SwfBudget* budget)
         e.width = r.u16();
         if (version >= 2) {
             readLineFlags(r, s);
-            e.cap = s.cap;
+            e.startCap = s.startCap;
+            e.endCap = s.endCap;
             e.join = s.join;
             e.miterLimit = s.miterLimit;
             e.noClose = s.noClose;

@@ -32,7 +32,8 @@ struct SwfFillStyle {
 struct SwfLineStyle {
     double width = 20; // twips
     QColor color = Qt::black;
-    Qt::PenCapStyle cap = Qt::RoundCap;
+    Qt::PenCapStyle startCap = Qt::RoundCap; // at the first point of each run of edges
+    Qt::PenCapStyle endCap = Qt::RoundCap;   // at the last
     Qt::PenJoinStyle join = Qt::RoundJoin;
     double miterLimit = 3;
     bool hasFill = false;

@@ -78,14 +78,41 @@ void SwfStroker::addJoin(const QPointF& v, const QPointF& d0, const QPointF& d1,
     }
     case Qt::MiterJoin:
     case Qt::SvgMiterJoin:
-        if (halfAngleCos > kEpsilon && 1 / halfAngleCos <= m_style->miterLimit)
-            m_out->lineTo(v + half * (n0 + n1) / (1 + dot));
+        addMiter(v, d0, d1, a, b, halfAngleCos);
         m_out->lineTo(b);
         return;
     default:
         m_out->lineTo(b);
         return;
     }
+}
+
+// The point of a miter outside the corner at `v`, from `a` on the incoming side to `b` on the outgoing one.
+// The format's limit factor bounds how far the miter reaches beyond the corner point, in line widths: the
+// tip is `half / halfAngleCos` from the corner, so a limit L keeps corners whose 1/sin(half angle) is up to
+// 2L. A miter reaching further is cut off square across its middle at that distance, which also bounds what
+// near-parallel segments make of a huge limit.
+void SwfStroker::addMiter(const QPointF& v, const QPointF& d0, const QPointF& d1, const QPointF& a,
+                          const QPointF& b, double halfAngleCos) {
+    const double half = m_half;
+    const double reach = std::max(1.0, m_style->miterLimit) * m_style->width;
+    if (halfAngleCos > kEpsilon && half / halfAngleCos <= reach) {
+        const QPointF n0 = leftNormal(d0), n1 = leftNormal(d1);
+        m_out->lineTo(v + half * (n0 + n1) / (1 + QPointF::dotProduct(d0, d1)));
+        return;
+    }
+    // Across the middle of the miter (the bisector `u`) at `reach` from the corner: each side runs on along
+    // its segment until it gets there.
+    const QPointF sum = leftNormal(d0) + leftNormal(d1);
+    double length = 0;
+    const QPointF u = unit(sum, &length);
+    const QPointF across = length > kEpsilon ? u : d0;
+    const double along = QPointF::dotProduct(d0, across); // sine of the half turn
+    if (along <= kEpsilon)
+        return;
+    const double t = (reach - half * halfAngleCos) / along;
+    m_out->lineTo(a + t * d0);
+    m_out->lineTo(b - t * d1);
 }
 
 // The end of a line at `end`, going along `dir`: from its left side round to its right side.
@@ -121,16 +148,10 @@ void SwfStroker::stroke(const std::vector<QPointF>& points, bool closed, const S
         return;
     if (n == 1) {
         // A single point: a dot, as wide as the line, where its ends are not flat.
+        // Its start cap is the half towards -x, its end cap the half towards +x.
         const QPointF p = points[0];
-        if (style.cap == Qt::RoundCap) {
-            out.moveTo(p + QPointF(half, 0));
-            addArc(p, half, 0, 2 * M_PI, false);
-        } else if (style.cap == Qt::SquareCap) {
-            out.moveTo(p + QPointF(-half, -half));
-            out.lineTo(p + QPointF(half, -half));
-            out.lineTo(p + QPointF(half, half));
-            out.lineTo(p + QPointF(-half, half));
-        }
+        addCap(p, QPointF(1, 0), style.endCap, true);
+        addCap(p, QPointF(-1, 0), style.startCap, false);
         out.closeSubpath();
         return;
     }
@@ -167,7 +188,8 @@ void SwfStroker::stroke(const std::vector<QPointF>& points, bool closed, const S
             d0 = d1;
             length0 = length1;
         }
-        addCap(p[n - 1], d0, style.cap, false);
+        // The first pass ends at the line's end, the second at its start.
+        addCap(p[n - 1], d0, pass == 0 ? style.endCap : style.startCap, false);
     }
     if (!closed)
         out.closeSubpath();

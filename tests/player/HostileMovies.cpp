@@ -138,6 +138,84 @@ QByteArray starOf100kEdges() {
     return OutlinedStar(100'000);
 }
 
+// One line 65,535 twips wide with miter joins at a limit of 255.99, round some 200 near-parallel spikes,
+// placed with a skew: every miter reaches as far as the limit lets it, and the skew leaves the width uneven.
+QByteArray skewedWideMiterLine() {
+    Line wide;
+    wide.width = 65535;
+    wide.join = 2;
+    wide.miterLimit = 255.99;
+    Shape s;
+    s.lines = {wide};
+    s.moveTo(0, 0).line(1);
+    for (int i = 1; i <= 200; ++i)
+        s.lineTo(i * 20, i % 2 ? 6000 : 0);
+    Movie m(550, 400, 12);
+    const int line = m.defineShape(s, 4);
+    m.place(1, line, QTransform(1, 0.3, -0.2, 1, 3000, 1000));
+    for (int frame = 0; frame < 10; ++frame)
+        m.showFrame();
+    return m.bytes(Movie::Cws);
+}
+
+// A ring of 20,000 spikes (40,000 edges) drawn with a 10 px line, turned 27 degrees: its sides cross the
+// pixels at a slant, which makes more cells than the same length level.
+QByteArray ringOfSpikesTurned() {
+    constexpr int kSpikes = 20'000;
+    constexpr double kOuter = 3800, kInner = 3000;
+    Line line;
+    line.width = 200;
+    Shape s;
+    s.lines = {line};
+    const double step = M_PI / kSpikes;
+    s.moveTo(int(kOuter), 0).line(1);
+    for (int i = 1; i <= 2 * kSpikes; ++i) {
+        const double radius = i % 2 ? kInner : kOuter;
+        s.lineTo(int(std::lround(radius * std::cos(i * step))),
+                 int(std::lround(radius * std::sin(i * step))));
+    }
+    Movie m(550, 400, 12);
+    m.place(1, m.defineShape(s), QTransform().rotate(27) * QTransform::fromTranslate(5500, 4000));
+    for (int frame = 0; frame < 10; ++frame)
+        m.showFrame();
+    return m.bytes(Movie::Cws);
+}
+
+// A morph shape of 20,000 edges, a filled star with a 2 px outline whose points grow, at a new ratio every
+// frame: its geometry is built anew for each.
+QByteArray morphOf20kEdges() {
+    constexpr int kEdges = 20'000;
+    MorphShape morph;
+    Line outline;
+    outline.width = 40;
+    morph.fills = {{Fill::solid(QColor(255, 200, 0)), Fill::solid(QColor(0, 120, 255))}};
+    morph.lines = {{outline, outline}};
+    const double step = 2 * M_PI / kEdges;
+    auto star = [&](Shape& shape, double outer, bool styles) {
+        shape.moveTo(int(outer), 0);
+        if (styles)
+            shape.fill1(1).line(1);
+        for (int i = 1; i <= kEdges; ++i) {
+            const double radius = i % 2 ? 400 : outer;
+            shape.lineTo(int(std::lround(radius * std::cos(i * step))),
+                         int(std::lround(radius * std::sin(i * step))));
+        }
+    };
+    star(morph.start, 2000, true);
+    star(morph.end, 3800, false);
+    Movie m(550, 400, 12);
+    const int id = m.defineMorph(morph);
+    for (int frame = 0; frame < 10; ++frame) {
+        Place place;
+        place.characterId = frame == 0 ? id : -1;
+        place.move = frame > 0;
+        place.matrix = QTransform::fromTranslate(5500, 4000);
+        place.ratio = frame * 65535 / 9;
+        m.place(place).showFrame();
+    }
+    return m.bytes(Movie::Cws);
+}
+
 } // namespace
 
 // A filled star of `edges` straight edges with a one-pixel outline, its points alternating between two radii
@@ -194,6 +272,9 @@ const std::vector<HostileFixture>& HostileFixtures() {
         {"twenty 2628 x 11519 PNGs in JPEG tags", tallPngsInJpegTags, true},
         {"outlined star of 10,000 edges, turning", starOf10kEdges, true},
         {"outlined star of 100,000 edges, turning", starOf100kEdges, true},
+        {"skewed line 65,535 twips wide, miters", skewedWideMiterLine, true},
+        {"ring of 20,000 spikes, 10 px line, 27 deg", ringOfSpikesTurned, true},
+        {"morph of 20,000 edges, new ratio a frame", morphOf20kEdges, true},
     };
     return fixtures;
 }

@@ -99,6 +99,85 @@ QImage sampledStroke(const std::vector<QPointF>& points, double width) {
     return image;
 }
 
+// Whether `p` lies inside the convex polygon `corners` (either way round).
+bool insideConvex(const std::vector<QPointF>& corners, const QPointF& p) {
+    int sign = 0;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const QPointF a = corners[i], b = corners[(i + 1) % corners.size()];
+        const double cross = (b.x() - a.x()) * (p.y() - a.y()) - (b.y() - a.y()) * (p.x() - a.x());
+        const int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+        if (s != 0 && sign != 0 && s != sign)
+            return false;
+        if (s != 0)
+            sign = s;
+    }
+    return true;
+}
+
+// What an open line with miter joins and square ends covers, built from the format's description as convex
+// pieces: each segment's rectangle (the first and last lengthened by half the width for the square ends),
+// and outside each corner the miter, cut off square across its middle at `limit` widths from the corner.
+// Each pixel's share, sampled 16 x 16 times where its corners and middle disagree.
+QImage sampledMiterStroke(const std::vector<QPointF>& points, double width, double limit) {
+    const double half = width / 2;
+    std::vector<std::vector<QPointF>> pieces;
+    auto unitOf = [](const QPointF& v) { return v / std::sqrt(QPointF::dotProduct(v, v)); };
+    for (size_t k = 0; k + 1 < points.size(); ++k) {
+        const QPointF d = unitOf(points[k + 1] - points[k]), n(-d.y(), d.x());
+        const QPointF a = points[k] - (k == 0 ? half * d : QPointF());
+        const QPointF b = points[k + 1] + (k + 2 == points.size() ? half * d : QPointF());
+        pieces.push_back({a + half * n, b + half * n, b - half * n, a - half * n});
+    }
+    for (size_t k = 1; k + 1 < points.size(); ++k) {
+        const QPointF v = points[k];
+        const QPointF d0 = unitOf(v - points[k - 1]), d1 = unitOf(points[k + 1] - v);
+        // Outside the turn.
+        const double cross = d0.x() * d1.y() - d0.y() * d1.x();
+        const QPointF n0 = cross < 0 ? QPointF(-d0.y(), d0.x()) : QPointF(d0.y(), -d0.x());
+        const QPointF n1 = cross < 0 ? QPointF(-d1.y(), d1.x()) : QPointF(d1.y(), -d1.x());
+        const QPointF a = v + half * n0, b = v + half * n1;
+        const QPointF u = unitOf(n0 + n1);
+        const double cosHalf = QPointF::dotProduct(n0, u), sinHalf = QPointF::dotProduct(d0, u);
+        const double reach = limit * width;
+        if (half / cosHalf <= reach) {
+            pieces.push_back({v, a, v + half / cosHalf * u, b});
+        } else {
+            const double t = (reach - half * cosHalf) / sinHalf;
+            pieces.push_back({v, a, a + t * d0, b - t * d1, b});
+        }
+    }
+    auto inside = [&](const QPointF& p) {
+        return std::any_of(pieces.begin(), pieces.end(),
+                           [&](const std::vector<QPointF>& piece) { return insideConvex(piece, p); });
+    };
+    // Pixels no piece's edge passes near are inside or outside whole; the others are sampled.
+    auto nearAnEdge = [&](const QPointF& p) {
+        for (const std::vector<QPointF>& piece : pieces)
+            for (size_t i = 0; i < piece.size(); ++i)
+                if (distanceToSegment(p, piece[i], piece[(i + 1) % piece.size()]) < 0.75)
+                    return true;
+        return false;
+    };
+    QImage image = blank();
+    constexpr int kSamples = 16;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const bool centre = inside(QPointF(x + 0.5, y + 0.5));
+            const bool same = !nearAnEdge(QPointF(x + 0.5, y + 0.5));
+            int covered = centre ? kSamples * kSamples : 0;
+            if (!same) {
+                covered = 0;
+                for (int i = 0; i < kSamples; ++i)
+                    for (int j = 0; j < kSamples; ++j)
+                        covered += inside(QPointF(x + (i + 0.5) / kSamples, y + (j + 0.5) / kSamples));
+            }
+            const int ink = 255 - int(std::lround(255.0 * covered / (kSamples * kSamples)));
+            image.setPixel(x, y, qRgb(ink, ink, ink));
+        }
+    }
+    return image;
+}
+
 } // namespace
 
 class TestSwfRaster : public QObject {
@@ -108,6 +187,9 @@ private slots:
     void fillsAsPainterDoes();
     void strokesCoverWhatIsNearTheLine_data();
     void strokesCoverWhatIsNearTheLine();
+    void miterJoinsAndSquareEnds_data();
+    void miterJoinsAndSquareEnds();
+    void lineOverItselfBlendsPerLayer();
     void gradientsAsPainterDoes_data();
     void gradientsAsPainterDoes();
     void gradientTables_data();
@@ -219,6 +301,60 @@ void TestSwfRaster::strokesCoverWhatIsNearTheLine() {
     const int difference = largestDifference(sampledStroke(points, width), actual, &where);
     QVERIFY2(difference <= 28,
              qPrintable(QStringLiteral("%1 at (%2, %3)").arg(difference).arg(where.x()).arg(where.y())));
+}
+
+void TestSwfRaster::miterJoinsAndSquareEnds_data() {
+    QTest::addColumn<std::vector<QPointF>>("points");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("limit");
+    const std::vector<QPointF> zigzag{{20, 30}, {140, 50}, {30, 80}, {130, 140}};
+    const std::vector<QPointF> steps{{20.5, 140.2}, {60.3, 100.6}, {100.1, 130.4}, {140.7, 20.9}};
+    // Corners of 1/sin(half angle) 1.2 to 6: all kept at a limit of 3, the sharp ones cut off at 1.
+    QTest::newRow("zigzag, 6 px, limit 3") << zigzag << 6.0 << 3.0;
+    QTest::newRow("zigzag, 6 px, limit 1: miters cut off") << zigzag << 6.0 << 1.0;
+    QTest::newRow("zigzag, 1.5 px, limit 2") << zigzag << 1.5 << 2.0;
+    QTest::newRow("steps between pixels, 9 px, limit 1.5") << steps << 9.0 << 1.5;
+    QTest::newRow("one segment, 12 px") << std::vector<QPointF>{{30.3, 40.7}, {120.6, 110.1}} << 12.0 << 3.0;
+}
+
+void TestSwfRaster::miterJoinsAndSquareEnds() {
+    QFETCH(std::vector<QPointF>, points);
+    QFETCH(double, width);
+    QFETCH(double, limit);
+    QPainterPath path;
+    path.moveTo(points[0]);
+    for (size_t i = 1; i < points.size(); ++i)
+        path.lineTo(points[i]);
+    QImage actual = blank();
+    SwfRaster raster;
+    raster.begin(&actual, actual.rect());
+    SwfStroke stroke;
+    stroke.width = width;
+    stroke.startCap = stroke.endCap = Qt::SquareCap;
+    stroke.join = Qt::MiterJoin;
+    stroke.miterLimit = limit;
+    raster.stroke(path, QTransform(), stroke, 0xff000000);
+    QPoint where;
+    // Nothing is flattened: only the scan converter's fixed point is off.
+    const int difference = largestDifference(sampledMiterStroke(points, width, limit), actual, &where);
+    QVERIFY2(difference <= 8,
+             qPrintable(QStringLiteral("%1 at (%2, %3)").arg(difference).arg(where.x()).arg(where.y())));
+}
+
+// Where a translucent line crosses itself the colour is blended twice; along the line and at its corners,
+// once.
+void TestSwfRaster::lineOverItselfBlendsPerLayer() {
+    QImage image = blank();
+    SwfRaster raster;
+    raster.begin(&image, image.rect());
+    SwfStroke stroke;
+    stroke.width = 20;
+    raster.stroke(polyline({{20, 20}, {140, 140}, {140, 20}, {20, 140}}), QTransform(), stroke,
+                  qPremultiply(qRgba(0, 0, 255, 128)));
+    const QRgb once = image.pixel(40, 40), twice = image.pixel(80, 80), corner = image.pixel(135, 125);
+    QVERIFY2(std::abs(qRed(once) - 127) <= 2, qPrintable(QString::number(qRed(once))));
+    QVERIFY2(std::abs(qRed(twice) - 64) <= 2, qPrintable(QString::number(qRed(twice))));
+    QCOMPARE(corner, once);
 }
 
 void TestSwfRaster::gradientsAsPainterDoes_data() {

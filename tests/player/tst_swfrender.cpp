@@ -99,6 +99,13 @@ private slots:
     void windingRule();
     void lines();
     void lineStyle2();
+    void lineEnds_data();
+    void lineEnds();
+    void miterLimit_data();
+    void miterLimit();
+    void lineOverItself_data();
+    void lineOverItself();
+    void linesUnderAMaskAsElsewhere();
     void gradients_data();
     void gradients();
     void bitmapFills();
@@ -279,6 +286,177 @@ void TestSwfRender::lineStyle2() {
     QVERIFY2(qBlue(right) > 200 && qRed(right) < 60, describe(right));
     // A miter join comes to a point above the corner at (80, 80).
     QCOMPARE_PIXEL(image, 80, 76, kGreen);
+}
+
+// Each end of a line takes its own cap: a 20 px line from x = 10 to x = 50 at y = 15. Pixels off the corners
+// of a square cap lie beyond a round one's reach; a line without a cap stops at its end.
+void TestSwfRender::lineEnds_data() {
+    QTest::addColumn<int>("startCap"); // 0 round, 1 none, 2 square
+    QTest::addColumn<int>("endCap");
+    QTest::addColumn<bool>("morph");
+    QTest::newRow("round start, square end") << 0 << 2 << false;
+    QTest::newRow("square start, no end cap") << 2 << 1 << false;
+    QTest::newRow("no start cap, round end") << 1 << 0 << false;
+    QTest::newRow("morph: round start, square end") << 0 << 2 << true;
+    QTest::newRow("morph: square start, no end cap") << 2 << 1 << true;
+}
+
+void TestSwfRender::lineEnds() {
+    QFETCH(int, startCap);
+    QFETCH(int, endCap);
+    QFETCH(bool, morph);
+    Line l = line(400, kBlue);
+    l.startCap = startCap;
+    l.endCap = endCap;
+    Movie movie;
+    movie.background(kWhite);
+    if (morph) {
+        MorphShape m;
+        m.version = 2;
+        m.lines = {{l, l}};
+        m.start.moveTo(200, 300).line(1).lineTo(1000, 300);
+        m.end.moveTo(200, 300).lineTo(1000, 300);
+        Place place;
+        place.characterId = movie.defineMorph(m);
+        place.ratio = 0;
+        movie.place(place).showFrame();
+    } else {
+        Shape s;
+        s.lines = {l};
+        s.moveTo(200, 300).line(1).lineTo(1000, 300);
+        movie.place(1, movie.defineShape(s, 4)).showFrame();
+    }
+    const auto player = load(movie);
+    QVERIFY(player);
+    const QImage image = renderFrame(*player);
+    auto expect = [&](int cap, int cornerX, int beyondX) {
+        // A corner pixel 7.5 px along and 7.5 px aside of the end: only a square cap covers it.
+        const QColor corner = cap == 2 ? kBlue : kWhite;
+        QCOMPARE_PIXEL(image, cornerX, 7, corner);
+        QCOMPARE_PIXEL(image, cornerX, 22, corner);
+        // On the line's middle 2.5 px past the end: covered by a round or square cap.
+        QCOMPARE_PIXEL(image, beyondX, 15, cap == 1 ? kWhite : kBlue);
+    };
+    expect(startCap, 2, 7);
+    expect(endCap, 57, 52);
+}
+
+// Miter joins against the limit: a V of a 10 px line with its point up, at a corner whose 1/sin(half angle)
+// is `ratio`. The miter reaches up to the limit times the width beyond the corner point (limit 1 keeps
+// ratios up to 2, 2 up to 4, 3 up to 6) and is cut off square there.
+void TestSwfRender::miterLimit_data() {
+    QTest::addColumn<double>("limit");
+    QTest::addColumn<double>("ratio");
+    QTest::newRow("limit 1, ratio 1.5") << 1.0 << 1.5;
+    QTest::newRow("limit 1, ratio 1.9") << 1.0 << 1.9;
+    QTest::newRow("limit 2, ratio 3.1") << 2.0 << 3.1;
+    QTest::newRow("limit 3, ratio 4.0") << 3.0 << 4.0;
+    QTest::newRow("limit 3, ratio 6.2") << 3.0 << 6.2;
+    QTest::newRow("limit 1, ratio 6.2: cut off at 10 px") << 1.0 << 6.2;
+    QTest::newRow("limit 2, ratio 6.2: cut off at 20 px") << 2.0 << 6.2;
+}
+
+void TestSwfRender::miterLimit() {
+    QFETCH(double, limit);
+    QFETCH(double, ratio);
+    constexpr double kHalf = 5, kArm = 40; // pixels
+    const QPointF corner(50, 60);
+    const double halfAngle = std::asin(1 / ratio);
+    Line l = line(200, kBlack);
+    l.join = 2;
+    l.miterLimit = limit;
+    Shape s;
+    s.lines = {l};
+    auto twips = [](double v) { return int(std::lround(v * 20)); };
+    const QPointF left = corner + kArm * QPointF(-std::sin(halfAngle), std::cos(halfAngle));
+    const QPointF right = corner + kArm * QPointF(std::sin(halfAngle), std::cos(halfAngle));
+    s.moveTo(twips(left.x()), twips(left.y())).line(1);
+    s.lineTo(twips(corner.x()), twips(corner.y())).lineTo(twips(right.x()), twips(right.y()));
+    auto player = single(s, 4);
+    const QImage image = renderFrame(*player);
+    const double tip = kHalf * ratio, reach = std::min(tip, limit * 2 * kHalf);
+    // Inside the miter short of where it ends, where it is at least 4 px wide, and past its end.
+    const double insideAbove = std::min(reach - 1.5, tip - 2 / std::tan(halfAngle));
+    const int inside = int(std::ceil(corner.y() - insideAbove)),
+              outside = int(std::floor(corner.y() - reach - 2));
+    QCOMPARE_PIXEL(image, 49, inside, kBlack);
+    QCOMPARE_PIXEL(image, 50, inside, kBlack);
+    QCOMPARE_PIXEL(image, 49, outside, kWhite);
+    QCOMPARE_PIXEL(image, 50, outside, kWhite);
+}
+
+// A translucent line covers where it crosses itself, or where another part of it crosses, twice: the colour
+// is blended over itself there. Where two segments meet at a corner it is blended once.
+void TestSwfRender::lineOverItself_data() {
+    QTest::addColumn<bool>("subpaths");
+    QTest::newRow("one path crossing itself") << false;
+    QTest::newRow("two subpaths crossing") << true;
+}
+
+void TestSwfRender::lineOverItself() {
+    QFETCH(bool, subpaths);
+    Shape s;
+    s.lines = {line(480, QColor(255, 0, 0, 128))};
+    if (subpaths) {
+        s.moveTo(200, 1000).line(1).lineTo(1800, 1000);
+        s.moveTo(1000, 200).lineTo(1000, 1800);
+    } else {
+        // Down a diagonal, up the right side and back down the other diagonal: a Z on its side.
+        s.moveTo(200, 200).line(1).lineTo(1800, 1800).lineTo(1800, 200).lineTo(200, 1800);
+    }
+    auto player = single(s, 3);
+    const QImage image = renderFrame(*player);
+    const QColor once(255, 127, 127), twice(255, 64, 64);
+    QCOMPARE_PIXEL(image, 50, 50, twice);
+    QCOMPARE_PIXEL(image, 47, 53, twice);
+    QCOMPARE_PIXEL(image, 25, subpaths ? 50 : 25, once);
+    if (!subpaths) {
+        // Inside the corner at (90, 90), where the diagonal and the side meet.
+        QCOMPARE_PIXEL(image, 84, 80, once);
+        QCOMPARE_PIXEL(image, 90, 70, once);
+    }
+}
+
+// Under a mask the scan converter cannot draw, but a line is still stroked by the engine's stroker: its miter
+// (cut off at the limit), its square end and its width look as they do without the mask.
+void TestSwfRender::linesUnderAMaskAsElsewhere() {
+    Line l = line(300, kBlack);
+    l.join = 2;
+    l.miterLimit = 1;
+    l.startCap = l.endCap = 2;
+    Shape s;
+    s.lines = {l};
+    s.moveTo(300, 1900).line(1).lineTo(1000, 400).lineTo(1700, 1900);
+    Shape all;
+    all.fills = {Fill::solid(kRed)};
+    all.fill1(1).rect(QRect(0, 0, 2000, 2000));
+    QImage pictures[2];
+    for (const bool masked : {false, true}) {
+        Movie movie;
+        movie.background(kWhite);
+        const int lineId = movie.defineShape(s, 4);
+        if (masked) {
+            Place mask;
+            mask.characterId = movie.defineShape(all);
+            mask.clipDepth = 2;
+            movie.place(mask);
+        }
+        movie.place(2, lineId).showFrame();
+        const auto player = load(movie);
+        QVERIFY(player);
+        pictures[masked] = renderFrame(*player);
+    }
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            QVERIFY2(near(pictures[0].pixel(x, y), pictures[1].pixel(x, y), 24),
+                     qPrintable(QStringLiteral("(%1, %2): %3 masked, %4 not")
+                                    .arg(x)
+                                    .arg(y)
+                                    .arg(QString::fromLatin1(describe(pictures[1].pixel(x, y))))
+                                    .arg(QString::fromLatin1(describe(pictures[0].pixel(x, y))))));
+    // The miter would reach 17.7 px above the corner at (50, 20); it is cut off at 15.
+    QCOMPARE_PIXEL(pictures[1], 50, 6, kBlack);
+    QCOMPARE_PIXEL(pictures[1], 50, 3, kWhite);
 }
 
 void TestSwfRender::gradients_data() {
