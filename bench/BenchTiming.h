@@ -24,16 +24,35 @@ inline double bestTime(const std::function<bool()>& work, const std::function<vo
     return best;
 }
 
-// The peak resident size of this process so far, in KiB.
-inline long peakRssKiB() {
+// A size field of /proc/self/status ("VmHWM: %ld", "VmRSS: %ld"), in KiB.
+inline long statusKiB(const char* format) {
     std::FILE* status = std::fopen("/proc/self/status", "r");
     if (!status)
         return 0;
     char line[256];
     long kib = 0;
     while (std::fgets(line, sizeof line, status))
-        if (std::sscanf(line, "VmHWM: %ld", &kib) == 1)
+        if (std::sscanf(line, format, &kib) == 1)
             break;
     std::fclose(status);
     return kib;
+}
+
+// The peak resident size of this process so far, in KiB.
+inline long peakRssKiB() {
+    return statusKiB("VmHWM: %ld");
+}
+
+// The resident size of this process now, in KiB.
+inline long residentKiB() {
+    return statusKiB("VmRSS: %ld");
+}
+
+// Starts peakRssKiB() over from the resident size now, so that it gives the peak of what follows.
+inline bool resetPeakRss() {
+    std::FILE* refs = std::fopen("/proc/self/clear_refs", "w");
+    if (!refs)
+        return false;
+    const bool done = std::fputs("5", refs) >= 0;
+    return std::fclose(refs) == 0 && done;
 }

@@ -1,8 +1,10 @@
 // Speed of the movie list: the first listing of the process against a warm one, listing a large folder
-// against a bare loop over the same folder, and the thumbnail view of authored movies of real size and of
-// the corpus. Run by hand (see README.md).
+// against a bare loop over the same folder, and the thumbnail view of authored movies of real size and of a
+// folder of real movies when one is named, each with the memory it takes. Run by hand (see README.md).
+#include "bench/BenchTiming.h"
 #include "common/Trailers.h"
 #include "platform/SystemFolders.h"
+#include "platform/widgets/ImageList.h"
 #include "platform/widgets/ListView.h"
 #include "reelbox/MainForm.h"
 #include "reelbox/MovieList.h"
@@ -13,6 +15,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -28,14 +32,6 @@
 #include <functional>
 
 namespace {
-// The tail a projector ends with: the marker and the movie's length.
-QByteArray projectorTail(quint32 movieLength) {
-    QByteArray tail(8, '\0');
-    PutUInt32LE(tail.data(), ProjectorMagic);
-    PutUInt32LE(tail.data() + 4, movieLength);
-    return tail;
-}
-
 bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
@@ -44,7 +40,7 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 // 5,000 movies and 5,000 programs, every second one a projector.
 bool makeLargeFolder(const QString& folder) {
     const QByteArray movie = QByteArray("FWS\x06") + QByteArray(2000, 'm');
-    const QByteArray projector = QByteArray(3000, 'p') + movie + projectorTail(quint32(movie.size()));
+    const QByteArray projector = QByteArray(3000, 'p') + movie + ProjectorTail(movie.size());
     const QByteArray program = QByteArray(5000, 'x');
     for (int i = 0; i < 5000; ++i) {
         if (!writeFile(QString("%1/movie%2.swf").arg(folder).arg(i), movie) ||
@@ -115,6 +111,7 @@ qint64 bytesRead() {
 struct ThumbnailRun {
     double seconds = 0;     // from the command until the last picture is in
     double longestWait = 0; // the longest the window's event loop went unanswered meanwhile, in ms
+    int longWaits = 0;      // how often it went unanswered for more than 50 ms
 };
 
 // The thumbnail view of the listed folder, timed until every picture is drawn, with a timer that the event
@@ -128,6 +125,7 @@ ThumbnailRun thumbnailView(TForm1& form) {
     QObject::connect(&input, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
         run.longestWait = std::max(run.longestWait, (now - last) / 1e6);
+        run.longWaits += (now - last) > 50'000'000;
         last = now;
     });
     clock.start();
@@ -140,19 +138,163 @@ ThumbnailRun thumbnailView(TForm1& form) {
     return run;
 }
 
-ThumbnailRun bestThumbnailView(TForm1& form, int runs) {
-    ThumbnailRun best{1e300, 1e300};
+bool isBlank(const QImage& image) {
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != first)
+                return false;
+    return true;
+}
+
+QImage thumbnailOf(const TForm1& form, int row) {
+    return form.ThumbnailIml->Icon(form.lvw->Item(row).ImageIndex())
+        .pixmap(form.ThumbnailIml->ImageSize())
+        .toImage();
+}
+
+// What a thumbnail row measures, in a process of its own that lists the folder and does nothing else, so
+// that its memory is that of the program showing those thumbnails.
+struct ThumbnailRow {
+    double seconds = 0;     // the best run
+    double longestWait = 0; // the worst run
+    int longWaits = 0;      // of all runs
+    long startKiB = 0;      // resident before the first run
+    long peakKiB = 0;       // the highest resident size during a run
+    long settledKiB = 0;    // resident a second after the last run
+    int rows = 0;
+    int blank = 0;        // pictures of one colour, of movies whose first frame is more than that
+    int drawsNothing = 0; // pictures of one colour, of movies whose first frame shows nothing else
+};
+
+const char* const kThumbnailChild = "--thumbnail-row";
+
+// The child's side: `runs` thumbnail views of `folder`, the figures printed on one line.
+int thumbnailChild(const QString& folder, const QString& work, int runs) {
+    SetAppFolderForTests(work + "/");
+    TForm1 form;
+    ScanMovieFolder(folder);
+    form.FillMovieList();
+    QCoreApplication::processEvents();
+    ThumbnailRow row;
+    row.rows = form.lvw->Count();
+    row.seconds = 1e300;
+    row.startKiB = residentKiB();
+    QList<int> blankRows;
     for (int i = 0; i < runs; ++i) {
+        if (!resetPeakRss())
+            return 2;
         const ThumbnailRun run = thumbnailView(form);
-        best.seconds = std::min(best.seconds, run.seconds);
-        best.longestWait = std::min(best.longestWait, run.longestWait);
+        row.peakKiB = std::max(row.peakKiB, peakRssKiB());
+        row.seconds = std::min(row.seconds, run.seconds);
+        row.longestWait = std::max(row.longestWait, run.longestWait);
+        row.longWaits += run.longWaits;
+        for (int r = 0; r < row.rows; ++r)
+            if (isBlank(thumbnailOf(form, r)) && !blankRows.contains(r))
+                blankRows.append(r);
     }
-    return best;
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    row.settledKiB = residentKiB();
+    // A blank picture is a fault unless the movie's own first frame is blank too.
+    for (int r : blankRows) {
+        const QImage own = DrawThumbnail(ReadThumbnailMovie(RowThumbnailSource(form.lvw->Item(r).Caption())),
+                                         form.ThumbnailIml->ImageSize());
+        if (isBlank(own))
+            ++row.drawsNothing;
+        else
+            ++row.blank;
+    }
+    std::printf("%.6f %.6f %d %ld %ld %ld %d %d %d\n", row.seconds, row.longestWait, row.longWaits,
+                row.startKiB, row.peakKiB, row.settledKiB, row.rows, row.blank, row.drawsNothing);
+    return 0;
+}
+
+// Runs the thumbnail views of `folder` in a child process; false when it failed.
+bool thumbnailRow(const QString& folder, const QString& work, int runs, ThumbnailRow* row) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(kThumbnailChild), folder, work, QString::number(runs)});
+    if (!child.waitForFinished(30 * 60 * 1000) || child.exitStatus() != QProcess::NormalExit ||
+        child.exitCode() != 0)
+        return false;
+    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+    if (fields.size() != 9)
+        return false;
+    row->seconds = fields[0].toDouble();
+    row->longestWait = fields[1].toDouble();
+    row->longWaits = fields[2].toInt();
+    row->startKiB = fields[3].toLong();
+    row->peakKiB = fields[4].toLong();
+    row->settledKiB = fields[5].toLong();
+    row->rows = fields[6].toInt();
+    row->blank = fields[7].toInt();
+    row->drawsNothing = fields[8].toInt();
+    return true;
 }
 
 void report(const char* what, double value, double goal, const char* unit, bool lowerIsBetter = true) {
     const bool met = lowerIsBetter ? value <= goal : value >= goal;
     std::printf("%-58s %10.2f %-3s goal %6.2f%s\n", what, value, unit, goal, met ? "" : "  ABOVE GOAL");
+}
+
+// A figure listed without a goal.
+void list(const char* what, double value, const char* unit) {
+    std::printf("%-58s %10.2f %-3s\n", what, value, unit);
+}
+
+// Lays `copies` copies of `movies` (in turn) into `folder`.
+bool copyMovies(const QList<QPair<QString, QByteArray>>& movies, int copies, const QString& folder) {
+    if (!QDir().mkpath(folder))
+        return false;
+    for (int i = 0; i < copies; ++i) {
+        const auto& [name, bytes] = movies[i % movies.size()];
+        if (!writeFile(QString("%1/%2-%3").arg(folder).arg(i, 3, 10, QLatin1Char('0')).arg(name), bytes))
+            return false;
+    }
+    return true;
+}
+
+// One thumbnail row: times, memory and blank pictures; `peakGoal` and `settledGoal` in MiB; a goal of 0 is
+// none.
+// False when the run failed or a picture came out blank.
+bool reportThumbnails(const QString& what, const QString& folder, const QString& work, double secondsGoal,
+                      double peakGoal, double settledGoal) {
+    ThumbnailRow row;
+    if (!thumbnailRow(folder, work, 3, &row)) {
+        std::fprintf(stderr, "the thumbnail view of %s failed\n", qPrintable(what));
+        return false;
+    }
+    const QByteArray name = what.toLocal8Bit();
+    std::printf("thumbnail view of %s: %d rows on %d threads, best and worst of 3 runs\n", name.constData(),
+                row.rows, QThread::idealThreadCount());
+    if (secondsGoal > 0)
+        report("until all are drawn (best run)", row.seconds, secondsGoal, "s");
+    else
+        list("until all are drawn (best run)", row.seconds, "s");
+    report("longest the window waited meanwhile (worst run)", row.longestWait, 50, "ms");
+    list("times it waited more than 50 ms (all runs)", row.longWaits, "");
+    const double peak = row.peakKiB / 1024.0, settled = (row.settledKiB - row.startKiB) / 1024.0;
+    list("resident before the first run", row.startKiB / 1024.0, "MiB");
+    if (peakGoal > 0)
+        report("peak resident during a run", peak, peakGoal, "MiB");
+    else
+        list("peak resident during a run", peak, "MiB");
+    if (settledGoal > 0)
+        report("resident a second after the last, above where it started", settled, settledGoal, "MiB");
+    else
+        list("resident a second after the last, above where it started", settled, "MiB");
+    if (row.drawsNothing > 0)
+        std::printf("%d movies show nothing in their first frame: their pictures are blank\n",
+                    row.drawsNothing);
+    if (row.blank > 0) {
+        std::fprintf(stderr, "%d pictures came out blank where the movie draws something\n", row.blank);
+        return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -161,7 +303,9 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const QString corpus = args.value(1, VELMORA_DEFAULT_CORPUS);
+    if (args.value(1) == QLatin1StringView(kThumbnailChild))
+        return thumbnailChild(args.value(2), args.value(3), args.value(4).toInt());
+    const QString corpus = args.value(1);
     QTemporaryDir work(args.value(2, QDir::tempPath()) + "/bench_movielist-XXXXXX");
     SetAppFolderForTests(work.path() + "/");
     const QString large = work.path() + "/large";
@@ -221,36 +365,45 @@ int main(int argc, char** argv) {
     const qint64 read = bytesRead() - before - (before - probe);
     report("bytes read to fill and draw the rows (movies never read)", double(read), 0, "B");
 
+    // The thumbnail views run in processes of their own (see thumbnailRow): this one's listings would
+    // count in their memory.
+    bool pictures = true;
     const QByteArray authored = swfw::AuthoredMovie(2000);
-    for (int i = 0; i < 200; ++i) {
-        if (!writeFile(QString("%1/authored%2.swf").arg(thumbs).arg(i, 3, 10, QLatin1Char('0')), authored)) {
-            std::fprintf(stderr, "cannot write the movies in %s\n", qPrintable(thumbs));
+    const QString authoredCopies = work.path() + "/authored";
+    if (!copyMovies({{"authored.swf", authored}}, 200, authoredCopies)) {
+        std::fprintf(stderr, "cannot write the movies in %s\n", qPrintable(authoredCopies));
+        return 1;
+    }
+    pictures &= reportThumbnails(QString("200 authored movies of %1 KB").arg(authored.size() / 1024),
+                                 authoredCopies, work.path(), 2.0, 0, 0);
+
+    const QByteArray bigMovie = swfw::AuthoredMovie(23500);
+    const QString largeCopies = work.path() + "/large-authored";
+    if (!copyMovies({{"large.swf", bigMovie}}, 40, largeCopies)) {
+        std::fprintf(stderr, "cannot write the movies in %s\n", qPrintable(largeCopies));
+        return 1;
+    }
+    pictures &= reportThumbnails(QString("40 authored movies of %1 MB").arg(bigMovie.size() / 1e6, 0, 'f', 1),
+                                 largeCopies, work.path(), 0, 192, 32);
+
+    if (!corpus.isEmpty()) {
+        QList<QPair<QString, QByteArray>> movies;
+        for (const QString& name : QDir(corpus).entryList({"*.swf"}, QDir::Files, QDir::Name)) {
+            QFile file(corpus + "/" + name);
+            if (file.open(QIODevice::ReadOnly))
+                movies.append({name, file.readAll()});
+        }
+        if (movies.isEmpty()) {
+            std::fprintf(stderr, "no movies in %s\n", qPrintable(corpus));
             return 1;
         }
+        const QString corpusCopies = work.path() + "/corpus";
+        if (!copyMovies(movies, 200, corpusCopies)) {
+            std::fprintf(stderr, "cannot write the movies in %s\n", qPrintable(corpusCopies));
+            return 1;
+        }
+        pictures &= reportThumbnails(QString("200 copies of the movies in %1").arg(corpus), corpusCopies,
+                                     work.path(), 2.0, 0, 0);
     }
-    form.ResetToNoMovie();
-    ScanMovieFolder(thumbs);
-    form.FillMovieList();
-    const ThumbnailRun authoredRun = bestThumbnailView(form, 3);
-    std::printf("thumbnail view of 200 authored movies of %lld KB: %.2f s on %d threads\n",
-                qint64(authored.size() / 1024), authoredRun.seconds, QThread::idealThreadCount());
-    report("thumbnail view of 200 authored movies, until all are drawn", authoredRun.seconds, 2.0, "s");
-    report("longest the window waited meanwhile", authoredRun.longestWait, 50, "ms");
-
-    const QStringList movies = QDir(corpus).entryList({"*.swf"}, QDir::Files, QDir::Name);
-    if (movies.isEmpty()) {
-        std::printf("no movies in %s: the corpus row is left out\n", qPrintable(corpus));
-        return 0;
-    }
-    const QString corpusCopies = work.path() + "/corpus";
-    QDir().mkpath(corpusCopies);
-    for (int i = 0; i < 200; ++i)
-        QFile::copy(corpus + "/" + movies[i % movies.size()],
-                    QString("%1/%2-%3").arg(corpusCopies).arg(i).arg(movies[i % movies.size()]));
-    form.ResetToNoMovie();
-    ScanMovieFolder(corpusCopies);
-    form.FillMovieList();
-    report("thumbnail view of 200 corpus movies, until all are drawn", bestThumbnailView(form, 3).seconds,
-           2.0, "s");
-    return 0;
+    return pictures ? 0 : 1;
 }

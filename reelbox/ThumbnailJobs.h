@@ -3,13 +3,16 @@
 #include "platform/widgets/ListView.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QThreadPool>
+#include <QWaitCondition>
 
 #include <atomic>
 
@@ -22,8 +25,18 @@ struct ThumbnailSource {
 };
 /// The source of the listed row with this caption: a ".swf" row is a movie, any other a projector.
 ThumbnailSource RowThumbnailSource(const QString& caption);
-/// The movie bytes of `source`; empty when it holds none that can be read. Only a regular file is opened,
-/// so a FIFO or device named like a movie never blocks; a movie over the engine's size limit is not read.
+/// The movie of a source, opened and found but not read yet: its `length` bytes from `offset` of `file`.
+struct ThumbnailMovieFile {
+    QFile file;
+    qint64 offset = 0;
+    qint64 length = 0;
+};
+/// Opens the movie of `source`; false when it holds none that can be read. Only a regular file is opened,
+/// so a FIFO or device named like a movie never blocks; a movie over the engine's size limit is refused.
+bool OpenThumbnailMovie(const ThumbnailSource& source, ThumbnailMovieFile* movie);
+/// The bytes of an opened movie; empty when they cannot all be read.
+QByteArray ReadThumbnailMovie(ThumbnailMovieFile& movie);
+/// The movie bytes of `source`; empty when it holds none that can be read (as OpenThumbnailMovie).
 QByteArray ReadThumbnailMovie(const ThumbnailSource& source);
 /// The first frame of the movie in `bytes` as the player widget of `size` shows it (scale "show all"),
 /// in a picture of that size; white when the bytes hold no movie. Safe on any thread.
@@ -34,11 +47,19 @@ QImage DrawThumbnail(const QByteArray& bytes, const QSize& size);
 void ShowBlankThumbnails(ListView* list, ImageList* images);
 
 /// Makes the thumbnail view's pictures off the window's thread, a job per row with a player of its own,
-/// and puts each into the image list as it comes. At most QThread::idealThreadCount() jobs run at once;
-/// rows wait their turn and are dropped before they start when no longer wanted.
+/// and puts each into the image list as it comes. At most QThread::idealThreadCount() jobs run at once, on
+/// threads of Qt's low priority, and together they hold at most kBytesInFlight bytes of movies (a larger
+/// movie is drawn alone); rows wait their turn and are dropped before they start when no longer wanted.
+/// When the last job of a run (or of a cancelled one) is done, the memory the jobs took is given back to
+/// the system.
 class ThumbnailJobs : public QObject {
     Q_OBJECT
 public:
+    /// Bytes of movies the jobs read and parse at once: a parsed movie takes some ten times its file's size.
+    static constexpr qint64 kBytesInFlight = qint64(16) * 1024 * 1024;
+    /// A job whose movie is at least this large gives the memory it took back to the system when done.
+    static constexpr qint64 kGiveBackAfter = qint64(1) * 1024 * 1024;
+
     explicit ThumbnailJobs(QObject* parent = nullptr);
     /// Cancels, and waits for the jobs still running.
     ~ThumbnailJobs() override;
@@ -62,10 +83,26 @@ private:
     };
     bool wanted(const Row& row) const;
     void startWaitingRows();
-    void deliver(quint64 run, qsizetype row, const QImage& picture);
+    // Takes `picture` over: its pixels were allocated by the job's thread, and freeing them here while that
+    // thread allocates would wait on it.
+    void deliver(quint64 run, qsizetype row, QImage picture);
+    // The picture of `source`; null when the run ended first. `taken` is the share of kBytesInFlight the job
+    // took, still to be given back.
+    QImage makePicture(quint64 run, const ThumbnailSource& source, const QSize& size, qint64* taken);
+    // The jobs' share of kBytesInFlight, taken in the order asked for; false when the run ended meanwhile.
+    bool takeBytes(quint64 run, qint64 bytes);
+    void giveBytes(qint64 bytes);
+    void jobDone();
+    void giveMemoryBackWhenIdle();
 
     QThreadPool m_pool;
     std::atomic<quint64> m_run{0}; // read by the jobs: a job of an older run stops early
+    QMutex m_bytesLock;            // guards the next three, and changes of m_run
+    QWaitCondition m_bytesFreed;
+    qint64 m_bytesTaken = 0;
+    quint64 m_nextTicket = 0, m_servedTicket = 0;
+    std::atomic<int> m_jobs{0};            // jobs started and not yet done, of any run
+    std::atomic<bool> m_trimWanted{false}; // give memory back once m_jobs is 0
     QPointer<ListView> m_list;
     QPointer<ImageList> m_images;
     QList<Row> m_rows;

@@ -8,17 +8,6 @@
 #include <QScopeGuard>
 #include <QTest>
 
-namespace {
-
-QByteArray projectorTail(quint32 length) {
-    QByteArray t(8, '\0');
-    PutUInt32LE(t.data(), ProjectorMagic);
-    PutUInt32LE(t.data() + 4, length);
-    return t;
-}
-
-} // namespace
-
 // Runs the built projector program as the converter would ship it: the program, the movie and the tail.
 class TestProjectorRun : public QObject {
     Q_OBJECT
@@ -54,8 +43,7 @@ private slots:
         for (int i = 0; i < 30; ++i)
             m.showFrame();
         const QByteArray movie = m.bytes(swfw::Movie::Cws);
-        const QString path =
-            makeExecutable("Sunset show.exe", program + movie + projectorTail(quint32(movie.size())));
+        const QString path = makeExecutable("Sunset show.exe", program + movie + ProjectorTail(movie.size()));
 
         QProcess process;
         process.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -78,7 +66,7 @@ private slots:
     void playsFromAPathThatIsNotUtf8() {
         const QByteArray movie = swfw::BoxMovie(10);
         const QStringList run = shellRunInFolderNotUtf8(
-            env->root(), program + movie + projectorTail(quint32(movie.size())), "Odd show.exe");
+            env->root(), program + movie + ProjectorTail(movie.size()), "Odd show.exe");
         QVERIFY(!run.isEmpty());
         const auto removeFolder = qScopeGuard([this] { removeFolderNotUtf8(env->root()); });
         QProcess process;

@@ -10,6 +10,7 @@
 #include "reelbox/MovieList.h"
 #include "reelbox/ThumbnailJobs.h"
 #include "tests/common/FakeMixer.h"
+#include "tests/player/AuthoredMovies.h"
 #include "tests/player/SwfWriter.h"
 #include "tests/support/TestSupport.h"
 
@@ -29,16 +30,8 @@
 #include <memory>
 
 namespace {
-// The tail a projector ends with: the marker and the movie's length.
-QByteArray projectorTail(quint32 movieLength) {
-    QByteArray tail(8, '\0');
-    PutUInt32LE(tail.data(), ProjectorMagic);
-    PutUInt32LE(tail.data() + 4, movieLength);
-    return tail;
-}
-
 QByteArray projector(const QByteArray& movie) {
-    return QByteArray("PROGRAM") + movie + projectorTail(quint32(movie.size()));
+    return QByteArray("PROGRAM") + movie + ProjectorTail(movie.size());
 }
 
 QStringList captions(const ListView* list) {
@@ -106,7 +99,8 @@ private slots:
     void readThumbnailMovie();
     void thumbnailsStayWithTheirRows();
     void cancelledThumbnailsLeaveNoPicture();
-    void corpusThumbnailIsNotBlank();
+    void authoredThumbnailIsNotBlank();
+    void moviesOverTheBudgetAreDrawnInTurn();
     void popupViewConditions();
     void viewMenuFollowsRows();
     void firstSelectedRowHighlighted();
@@ -335,7 +329,7 @@ void TestMovieList::thumbnailsOnEmptyListChangeNothing() {
 void TestMovieList::thumbnailsDrawEachRowAndDetailsBringIconsBack() {
     const QString folder = movieFolder();
     QCOMPARE(::mkfifo(QFile::encodeName(folder + "/pipe.swf").constData(), 0600), 0);
-    QVERIFY(makeTree(folder, {{"broken.exe", QByteArray("PROG") + projectorTail(999)}}));
+    QVERIFY(makeTree(folder, {{"broken.exe", QByteArray("PROG") + ProjectorTail(999)}}));
     TForm1 form;
     form.TreeDirectory->SetPath(folder);
     QCOMPARE(form.lvw->Count(), 5);
@@ -413,7 +407,7 @@ void TestMovieList::readThumbnailMovie() {
     QFETCH(bool, found);
     const QString folder = movieFolder();
     QVERIFY(makeTree(folder, {{"plain.exe", QByteArray(64, 'p')},
-                              {"broken.exe", QByteArray("PROG") + projectorTail(999)},
+                              {"broken.exe", QByteArray("PROG") + ProjectorTail(999)},
                               {"clips.swf/", {}}}));
     for (const char* fifo : {"pipe.swf", "pipe.exe"})
         QCOMPARE(::mkfifo(QFile::encodeName(folder + "/" + fifo).constData(), 0600), 0);
@@ -489,13 +483,38 @@ void TestMovieList::cancelledThumbnailsLeaveNoPicture() {
     QCOMPARE(centreOf(form.ThumbnailIml->Icon(0).pixmap(96, 96).toImage()), QColor(Qt::white));
 }
 
-void TestMovieList::corpusThumbnailIsNotBlank() {
-    const QStringList movies = QDir(VELMORA_CORPUS_DIR).entryList({"*.swf"}, QDir::Files, QDir::Name);
-    if (movies.isEmpty())
-        QSKIP("no corpus");
-    const QImage picture = DrawThumbnail(
-        ReadThumbnailMovie({QString(VELMORA_CORPUS_DIR) + "/" + movies.first(), false}), {96, 96});
-    QVERIFY(!isBlank(picture));
+// A movie built as authoring tools write them, of the size collections hold.
+void TestMovieList::authoredThumbnailIsNotBlank() {
+    QVERIFY(!isBlank(DrawThumbnail(swfw::AuthoredMovie(2000), {96, 96})));
+}
+
+// Movies each larger than what the jobs may hold at once are drawn one after another, a projector's too, and
+// a run cancelled while they wait for their turn ends.
+void TestMovieList::moviesOverTheBudgetAreDrawnInTurn() {
+    const QString folder = env->newFolder("large");
+    // The bytes after the movie's own length are never parsed, but they are read, and they count.
+    const QByteArray padding(ThumbnailJobs::kBytesInFlight, '\0');
+    const QMap<QString, QColor> colours = {
+        {"a.swf", Qt::red}, {"b.swf", Qt::green}, {"c.exe", Qt::blue}, {"d.swf", Qt::yellow}};
+    QVERIFY(writeAll(folder + "/a.swf", plainMovie(colours["a.swf"]) + padding));
+    QVERIFY(writeAll(folder + "/b.swf", plainMovie(colours["b.swf"]) + padding));
+    QVERIFY(writeAll(folder + "/c.exe", projector(plainMovie(colours["c.exe"]) + padding)));
+    QVERIFY(writeAll(folder + "/d.swf", plainMovie(colours["d.swf"])));
+    storeViewStyle("Thumbnails");
+    TForm1 form;
+    form.TreeDirectory->SetPath(folder);
+    QVERIFY(thumbnailsDone(form));
+    QCOMPARE(form.lvw->Count(), 4);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(centreOf(thumbnail(form, i)), colours.value(form.lvw->Item(i).Caption()));
+
+    QSignalSpy landed(form.ThumbnailIml, &ImageList::PictureChanged);
+    form.MnuViewThumbnailClick();
+    form.MnuViewDetailClick();
+    landed.clear();
+    QVERIFY(form.Thumbnails->WaitForIdle(30000));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(landed.count(), 0);
 }
 
 void TestMovieList::popupViewConditions() {
