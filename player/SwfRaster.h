@@ -10,6 +10,14 @@
 #include <QTransform>
 #include <vector>
 
+/// One fill of a shape as the engine's scan converter paints it: a premultiplied colour, or a gradient when
+/// `gradient` is given.
+struct SwfRasterFill {
+    const QPainterPath* path = nullptr;
+    QRgb colour = 0;
+    const SwfRasterGradient* gradient = nullptr;
+};
+
 /// The engine's own anti-aliased drawing of paths, for solid and gradient fills and lines. QPainter spends
 /// some 150 ns on every anti-aliased pixel along an edge and offsets curves for every stroke; vector art is
 /// mostly edges, so this fills the same areas, with curves flattened at device resolution and lines stroked
@@ -31,6 +39,10 @@ public:
     void fill(const QPainterPath& path, const QTransform& toDevice, QRgb premultiplied);
     /// Fills `path` with a gradient; the gradient's own fill rule applies.
     void fill(const QPainterPath& path, const QTransform& toDevice, const SwfRasterGradient& gradient);
+    /// Fills the fills of one shape (that do not overlap) together, by the first path's fill rule: where two
+    /// meet along an edge, each edge pixel takes both fills by their shares of it and nothing of what lies
+    /// beneath. Where a bad shape's fills overlap, they share the pixel by their coverages.
+    void fill(const std::vector<SwfRasterFill>& fills, const QTransform& toDevice);
     /// Strokes `path`, mapped onto the image by `toDevice`, with `style` (width in device pixels).
     void stroke(const QPainterPath& path, const QTransform& toDevice, const SwfStroke& style,
                 QRgb premultiplied);
@@ -41,6 +53,8 @@ private:
     /// The path's subpaths as closed polygons, into the scan converter.
     void addFillPath(const QPainterPath& path, const QTransform& toDevice);
     void render(QRgb premultiplied, bool evenOdd);
+    /// Blends pixels from..to-1 of row `y` that the fills in m_paints cover by `covers`.
+    void compose(int y, int from, int to, const SwfStyleCover* covers, int count);
     quint32* scanLine(int y) { return reinterpret_cast<quint32*>(m_image->scanLine(y)); }
 
     QImage* m_image = nullptr;
@@ -50,4 +64,10 @@ private:
     SwfBlender m_blender{false};
     std::vector<std::vector<QPointF>> m_polylines; // the first m_polylineCount are in use
     size_t m_polylineCount = 0;
+    std::vector<char> m_brokenPolylines; // polylines with a point that is no number
+    // The fills of a shape being filled together, by style, their shaders, and rows to add them up in.
+    std::vector<const SwfRasterFill*> m_paints;
+    std::vector<const SwfGradientShader*> m_paintShaders;
+    std::vector<SwfGradientShader> m_shaders;
+    std::vector<quint32> m_sums, m_shades;
 };

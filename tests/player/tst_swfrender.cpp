@@ -59,6 +59,86 @@ const AlphaColumn kAlphaColumns[] = {
     {"colour above alpha clamped", qRgba(200, 150, 90, 100), qRgb(139, 139, 129)},
 };
 
+// A shape cut into regions, as authored art is: each edge written once, with the region on its left (fill 0)
+// and on its right (fill 1) as it runs on the screen (0 outside). Regions are filled alike, so that the shape
+// should look like one region.
+struct CutEdge {
+    QPoint from, to;
+    std::optional<QPoint> control;
+    int side0, side1;
+};
+
+std::vector<CutEdge> cutSquare() {
+    const QPoint a(-2000, -2000), b(2000, -2000), c(2000, 2000), d(-2000, 2000);
+    return {{a, b, {}, 0, 1}, {b, c, {}, 0, 1}, {c, d, {}, 0, 2}, {d, a, {}, 0, 2}, {a, c, {}, 1, 2}};
+}
+
+std::vector<CutEdge> pie(int wedges) {
+    std::vector<CutEdge> edges;
+    constexpr double kRadius = 2400;
+    auto at = [](double angle, double radius) {
+        return QPoint(int(std::lround(radius * std::cos(angle))), int(std::lround(radius * std::sin(angle))));
+    };
+    const double step = 2 * M_PI / wedges;
+    for (int i = 0; i < wedges; ++i) {
+        const int wedge = i + 1, before = i == 0 ? wedges : i;
+        edges.push_back({QPoint(0, 0), at(i * step, kRadius), {}, before, wedge});
+        edges.push_back({at(i * step, kRadius), at((i + 1) * step, kRadius),
+                         at((i + 0.5) * step, kRadius / std::cos(step / 2)), 0, wedge});
+    }
+    return edges;
+}
+
+std::vector<CutEdge> grid(int cells) {
+    std::vector<CutEdge> edges;
+    constexpr int kCell = 1100;
+    const int origin = -cells * kCell / 2;
+    auto cell = [cells](int column, int row) {
+        return column < 0 || row < 0 || column >= cells || row >= cells ? 0 : row * cells + column + 1;
+    };
+    for (int row = 0; row <= cells; ++row) {
+        for (int column = 0; column <= cells; ++column) {
+            const QPoint p(origin + column * kCell, origin + row * kCell);
+            if (column < cells)
+                edges.push_back({p, p + QPoint(kCell, 0), {}, cell(column, row - 1), cell(column, row)});
+            if (row < cells)
+                edges.push_back({p, p + QPoint(0, kCell), {}, cell(column, row), cell(column - 1, row)});
+        }
+    }
+    return edges;
+}
+
+std::vector<CutEdge> rectangleCutByCurve() {
+    const QPoint a(-2400, -1600), b(2400, -1600), c(2400, 1600), d(-2400, 1600);
+    const QPoint left(-2400, -400), right(2400, -400);
+    return {{a, b, {}, 0, 1},
+            {b, right, {}, 0, 1},
+            {right, c, {}, 0, 2},
+            {c, d, {}, 0, 2},
+            {d, left, {}, 0, 2},
+            {left, a, {}, 0, 1},
+            {left, right, QPoint(0, 2200), 1, 2}};
+}
+
+// The edges as a shape with one fill per region (`regions` of them), or with every region in fill 1 and the
+// edges between regions left out.
+Shape cutShape(const std::vector<CutEdge>& edges, int regions, const Fill& fill, bool asOne) {
+    Shape shape;
+    shape.fills.assign(size_t(asOne ? 1 : regions), fill);
+    for (const CutEdge& e : edges) {
+        const int side0 = asOne ? std::min(e.side0, 1) : e.side0;
+        const int side1 = asOne ? std::min(e.side1, 1) : e.side1;
+        if (side0 == side1)
+            continue;
+        shape.moveTo(e.from.x(), e.from.y()).fill0(side0).fill1(side1);
+        if (e.control)
+            shape.curveTo(e.control->x(), e.control->y(), e.to.x(), e.to.y());
+        else
+            shape.lineTo(e.to.x(), e.to.y());
+    }
+    return shape;
+}
+
 } // namespace
 
 class TestSwfRender : public QObject {
@@ -98,6 +178,8 @@ private slots:
     void drawingBudget_data();
     void drawingBudget();
     void shapePastBudgetStillShows();
+    void regionsOfOneShapeShowNoSeams_data();
+    void regionsOfOneShapeShowNoSeams();
     void largeAuthoredMovieDrawsAsBefore();
     void drawsTheSameAfterGeometryIsEvicted();
 };
@@ -927,6 +1009,74 @@ void TestSwfRender::shapePastBudgetStillShows() {
     QCOMPARE_PIXEL(frame, 275, 200, QColor(255, 200, 0));
     QCOMPARE_PIXEL(frame, 275 + 100, 200, kBlack);
     QCOMPARE_PIXEL(frame, 5, 5, kWhite);
+}
+
+void TestSwfRender::regionsOfOneShapeShowNoSeams_data() {
+    QTest::addColumn<std::vector<CutEdge>>("edges");
+    QTest::addColumn<int>("regions");
+    QTest::addColumn<bool>("gradient");
+    QTest::addColumn<QTransform>("placed");
+    const struct {
+        const char* name;
+        std::vector<CutEdge> edges;
+        int regions;
+    } shapes[] = {{"square cut along its diagonal", cutSquare(), 2},
+                  {"pie of 12 wedges", pie(12), 12},
+                  {"grid of 4 x 4 cells", grid(4), 16},
+                  {"rectangle cut by a curve", rectangleCutByCurve(), 2}};
+    const QTransform middle = QTransform::fromTranslate(5500, 4000);
+    for (const auto& shape : shapes) {
+        for (const bool gradient : {false, true}) {
+            const char* paint = gradient ? "gradient" : "solid";
+            QTest::addRow("%s, %s", shape.name, paint) << shape.edges << shape.regions << gradient << middle;
+            QTest::addRow("%s, %s, turned and scaled", shape.name, paint)
+                << shape.edges << shape.regions << gradient
+                << QTransform().rotate(23).scale(1.3, 0.7) * middle;
+        }
+    }
+}
+
+// Where the regions of one shape meet, their edge pixels add up to the whole pixel: the shape looks as the
+// same outline filled as one region does, within a level or two, with nothing of the stage showing through.
+void TestSwfRender::regionsOfOneShapeShowNoSeams() {
+    QFETCH(std::vector<CutEdge>, edges);
+    QFETCH(int, regions);
+    QFETCH(bool, gradient);
+    QFETCH(QTransform, placed);
+    Gradient across;
+    across.stops = {{0, QColor(200, 30, 30)}, {255, QColor(30, 60, 220)}};
+    const Fill fill = gradient ? Fill::gradientFill(Fill::Linear, gradientOver(-2400, 2400), across)
+                               : Fill::solid(QColor(200, 30, 30));
+    auto frameOf = [&](bool asOne) {
+        Movie movie(550, 400);
+        movie.background(kWhite);
+        movie.place(1, movie.defineShape(cutShape(edges, regions, fill, asOne)), placed).showFrame();
+        const auto player = load(movie);
+        return player ? renderFrame(*player) : QImage();
+    };
+    const QImage cut = frameOf(false), whole = frameOf(true);
+    QVERIFY(!cut.isNull() && !whole.isNull());
+    int largest = 0, inside = 0;
+    QPoint where;
+    for (int y = 0; y < cut.height(); ++y) {
+        for (int x = 0; x < cut.width(); ++x) {
+            const QRgb a = cut.pixel(x, y), b = whole.pixel(x, y);
+            inside += b != qRgb(255, 255, 255);
+            const int d =
+                std::max({qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b))});
+            if (d > largest) {
+                largest = d;
+                where = QPoint(x, y);
+            }
+        }
+    }
+    QVERIFY(inside > 10000);
+    QVERIFY2(largest <= 2, qPrintable(QStringLiteral("%1 levels apart at (%2, %3): %4 against %5")
+                                          .arg(largest)
+                                          .arg(where.x())
+                                          .arg(where.y())
+                                          .arg(describe(cut.pixel(where)).constData())
+                                          .arg(describe(whole.pixel(where)).constData())));
 }
 
 // A movie of 5,000 authored shapes was once refused for the room its shapes would take; now it loads, and its
