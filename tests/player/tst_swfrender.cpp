@@ -182,6 +182,8 @@ private slots:
     void regionsOfOneShapeShowNoSeams();
     void largeAuthoredMovieDrawsAsBefore();
     void drawsTheSameAfterGeometryIsEvicted();
+    void reportsMorphShapesTooLargeToKeep_data();
+    void reportsMorphShapesTooLargeToKeep();
 };
 
 void TestSwfRender::edgeModel_data() {
@@ -1119,6 +1121,7 @@ void TestSwfRender::drawsTheSameAfterGeometryIsEvicted() {
     QVERIFY2(movie, qPrintable(error));
     SwfStage roomy(*movie), tight(*movie);
     SwfRenderer plenty(*movie), little(*movie, 64 * 1024); // some six shapes' geometry
+    int builtOnce = 0, builtAgain = 0;
     for (int frame = 0; frame < 80; ++frame) {
         QImage expected(275, 200, QImage::Format_ARGB32_Premultiplied), actual = expected;
         expected.fill(Qt::white);
@@ -1130,11 +1133,54 @@ void TestSwfRender::drawsTheSameAfterGeometryIsEvicted() {
         q.end();
         QVERIFY2(expected == actual,
                  qPrintable(QStringLiteral("step %1, frame %2").arg(frame).arg(roomy.root().frame)));
+        builtOnce += plenty.lastReport().built;
+        builtAgain += little.lastReport().built;
         // Back and forth: shapes drawn frames ago come back.
         const int next = frame % 10 == 9 ? frame - 8 : frame + 1;
         roomy.gotoFrame(next);
         tight.gotoFrame(next);
     }
+    // Each shape is built once where there is room; where there is not, many are built again.
+    QVERIFY2(builtAgain > 2 * builtOnce,
+             qPrintable(QStringLiteral("built %1 and %2").arg(builtOnce).arg(builtAgain)));
+}
+
+void TestSwfRender::reportsMorphShapesTooLargeToKeep_data() {
+    QTest::addColumn<int>("edges");
+    QTest::addColumn<int>("leftOut");
+    QTest::newRow("2,000 edges") << 2000 << 0;
+    QTest::newRow("200,000 edges") << 200'000 << 1;
+}
+
+// A morph shape too large to keep draws nothing, and the renderer's report counts it as left out.
+void TestSwfRender::reportsMorphShapesTooLargeToKeep() {
+    QFETCH(int, edges);
+    QFETCH(int, leftOut);
+    Movie movie(550, 400);
+    MorphShape m;
+    m.fills = {{Fill::solid(kRed), Fill::solid(kBlue)}};
+    m.start.fill1(1).moveTo(0, 0);
+    m.end.moveTo(0, 0);
+    for (int i = 1; i < edges; ++i) {
+        m.start.lineTo(i * 4000 / edges, (i % 2) * 2000);
+        m.end.lineTo(i * 4000 / edges, (i % 2) * 3000);
+    }
+    m.start.lineTo(0, 0);
+    m.end.lineTo(0, 0);
+    Place p;
+    p.characterId = movie.defineMorph(m);
+    p.ratio = 30000;
+    movie.place(p).showFrame();
+    QString error;
+    const auto parsed = SwfMovie::parse(movie.bytes(), &error);
+    QVERIFY2(parsed, qPrintable(error));
+    SwfStage stage(*parsed);
+    SwfRenderer renderer(*parsed);
+    QImage image(550, 400, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    renderer.render(painter, stage.root(), QTransform());
+    QCOMPARE(renderer.lastReport().leftOut, leftOut);
 }
 
 QTEST_MAIN(TestSwfRender)
