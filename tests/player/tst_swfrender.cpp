@@ -1082,8 +1082,10 @@ void TestSwfRender::regionsOfOneShapeShowNoSeams() {
 }
 
 // A movie of 5,000 authored shapes was once refused for the room its shapes would take; now it loads, and its
-// frames 0 and 40 look as the engine drew them when it built every shape while loading (from a movie of 3,600
-// shapes, which shows the same frames). A few edge pixels are anti-aliased a little differently now.
+// frames 0 and 40 look as the engine draws them from a movie of 3,600 shapes, which shows the same frames
+// (drawn with the fills of each shape together). The limits leave room for a few edge pixels anti-aliased a
+// little differently, some three times what such a change once made (mean 0.065, 12 pixels over 16); one
+// shape in ten left out makes a mean difference of 4 and 4,500 pixels over 16.
 void TestSwfRender::largeAuthoredMovieDrawsAsBefore() {
     QString error;
     const auto player = SwfPlayer::fromBytes(swfw::AuthoredMovie(5000), &error);
@@ -1109,7 +1111,7 @@ void TestSwfRender::largeAuthoredMovieDrawsAsBefore() {
     }
     const qint64 pixels = qint64(frames.width()) * frames.height();
     QVERIFY2(
-        total <= 2 * pixels && edges <= pixels * 3 / 100,
+        total <= pixels / 5 && edges <= 40,
         qPrintable(
             QStringLiteral("mean difference %1, %2 pixels over 16").arg(double(total) / pixels).arg(edges)));
 }
