@@ -182,6 +182,8 @@ private slots:
     void regionsOfOneShapeShowNoSeams();
     void largeAuthoredMovieDrawsAsBefore();
     void drawsTheSameAfterGeometryIsEvicted();
+    void hugePlacements_data();
+    void hugePlacements();
     void reportsMorphShapesTooLargeToKeep_data();
     void reportsMorphShapesTooLargeToKeep();
 };
@@ -1145,6 +1147,58 @@ void TestSwfRender::drawsTheSameAfterGeometryIsEvicted() {
     // Each shape is built once where there is room; where there is not, many are built again.
     QVERIFY2(builtAgain > 2 * builtOnce,
              qPrintable(QStringLiteral("built %1 and %2").arg(builtOnce).arg(builtAgain)));
+}
+
+void TestSwfRender::hugePlacements_data() {
+    QTest::addColumn<int>("nesting");
+    QTest::addColumn<double>("deviceScale");
+    QTest::addColumn<bool>("outlined");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("31 nested placements of 16383.99") << 31 << 1.0 << false << true;
+    QTest::newRow("31 nested placements, outlined") << 31 << 1.0 << true << true;
+    // Deeper than any display list is drawn.
+    QTest::newRow("33 nested placements of 16383.99") << 33 << 1.0 << false << false;
+    QTest::newRow("drawn at a scale of 1e150") << 0 << 1e150 << false << true;
+    QTest::newRow("drawn at a scale of 1e150, outlined") << 0 << 1e150 << true << true;
+}
+
+// A rectangle at (50, 50) pixels on the device, scaled past any size (through sprites in sprites, each
+// scaling by the most a file's matrix holds, or by the device transform), covers all right of and below that
+// point and nothing else. Its outline is as wide as anything.
+void TestSwfRender::hugePlacements() {
+    QFETCH(int, nesting);
+    QFETCH(double, deviceScale);
+    QFETCH(bool, outlined);
+    QFETCH(bool, shown);
+    Movie movie;
+    movie.background(kWhite);
+    Shape shape;
+    shape.fills = {Fill::solid(kRed)};
+    if (outlined)
+        shape.lines = {line(20, kBlack)};
+    shape.fill1(1).line(outlined ? 1 : 0).rect(QRect(0, 0, 400, 200));
+    int id = movie.defineShape(shape);
+    const QTransform most = QTransform::fromScale(16383.99, 16383.99);
+    for (int i = 0; i < nesting; ++i) {
+        Timeline sprite;
+        sprite.place(1, id, i == 0 ? QTransform() : most).showFrame();
+        id = movie.defineSprite(sprite);
+    }
+    // The shape's corner is at the movie's (50, 50) pixels with nested placements, at its origin otherwise.
+    movie.place(1, id, nesting > 0 ? most * QTransform::fromTranslate(1000, 1000) : QTransform()).showFrame();
+    const auto player = load(movie);
+    QVERIFY(player);
+    QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    player->render(painter, QTransform::fromScale(deviceScale, deviceScale) *
+                                QTransform::fromTranslate(nesting > 0 ? 0 : 50, nesting > 0 ? 0 : 50));
+    painter.end();
+    if (outlined)
+        return; // what counts is that nothing undefined happens (the sanitizer build tells)
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            QCOMPARE_PIXEL(image, x, y, shown && x >= 50 && y >= 50 ? kRed : kWhite);
 }
 
 void TestSwfRender::reportsMorphShapesTooLargeToKeep_data() {
