@@ -124,6 +124,7 @@ void SwfRaster::flatten(const QPainterPath& path, const QTransform& toDevice, do
 }
 
 void SwfRaster::render(QRgb color, bool evenOdd) {
+    fetchPixels();
     m_scan.sweep(evenOdd, [&](int y, int from, int to, int alpha) {
         m_blender.span(scanLine(y), from, to, alpha, color);
     });
@@ -155,6 +156,7 @@ void SwfRaster::fill(const QPainterPath& path, const QTransform& toDevice,
     if (!shader.valid())
         return;
     addFillPath(path, toDevice);
+    fetchPixels();
     m_scan.sweep(gradient.evenOdd, [&](int y, int from, int to, int alpha) {
         shader.span(m_blender, scanLine(y), y, from, to, alpha);
     });
@@ -197,6 +199,7 @@ void SwfRaster::fill(const std::vector<SwfRasterFill>& fills, const QTransform& 
     }
     m_scan.setStyle(0);
     const bool evenOdd = m_paints[0]->path->fillRule() == Qt::OddEvenFill;
+    fetchPixels();
     m_scan.sweepStyles(evenOdd, int(m_paints.size()),
                        [&](int y, int from, int to, const SwfStyleCover* covers, int count) {
                            compose(y, from, to, covers, count);
@@ -216,16 +219,43 @@ void SwfRaster::compose(int y, int from, int to, const SwfStyleCover* covers, in
     }
     // Fills that share the pixels: each colour by its coverage, added up. Coverages that add up to more than
     // the whole pixel (fills that overlap, or rounding) share it in proportion.
+    int total = 0;
+    bool solid = true;
+    for (int k = 0; k < count; ++k) {
+        total += covers[k].alpha;
+        solid = solid && !m_paintShaders[size_t(covers[k].style)];
+    }
+    const quint32 whole = quint32(std::max(total, 255));
+    const quint32 opaque = m_image->format() == QImage::Format_RGB32 ? 0xff000000 : 0;
+    // The colour of the pixels covered, from the four channels summed over the fills.
+    auto source = [whole](const quint32* sum) {
+        const quint32 a = std::min<quint32>(255, (sum[3] + whole / 2) / whole);
+        auto channel = [&](quint32 v) { return std::min<quint32>(a, (v + whole / 2) / whole); };
+        return (a << 24) | (channel(sum[0]) << 16) | (channel(sum[1]) << 8) | channel(sum[2]);
+    };
+    if (solid) {
+        quint32 sum[4] = {0, 0, 0, 0};
+        for (int k = 0; k < count; ++k) {
+            const QRgb c = m_paints[size_t(covers[k].style)]->colour;
+            const quint32 alpha = quint32(covers[k].alpha);
+            sum[0] += quint32(qRed(c)) * alpha;
+            sum[1] += quint32(qGreen(c)) * alpha;
+            sum[2] += quint32(qBlue(c)) * alpha;
+            sum[3] += quint32(qAlpha(c)) * alpha;
+        }
+        const quint32 colour = source(sum), keep = 255 - qAlpha(colour);
+        for (int x = from; x < to; ++x)
+            line[x] = (colour + SwfByteMul(line[x], keep)) | opaque;
+        return;
+    }
     const size_t width = size_t(to - from);
     m_sums.assign(width * 4, 0);
     if (m_shades.size() < size_t(m_image->width()))
         m_shades.resize(size_t(m_image->width()));
-    int total = 0;
     const SwfBlender plain(false);
     for (int k = 0; k < count; ++k) {
         const size_t style = size_t(covers[k].style);
         const quint32 alpha = quint32(covers[k].alpha);
-        total += covers[k].alpha;
         const SwfGradientShader* shader = m_paintShaders[style];
         if (shader) {
             std::fill(m_shades.begin() + from, m_shades.begin() + to, 0u);
@@ -241,15 +271,10 @@ void SwfRaster::compose(int y, int from, int to, const SwfStyleCover* covers, in
             sum[3] += quint32(qAlpha(c)) * alpha;
         }
     }
-    const quint32 whole = quint32(std::max(total, 255));
-    const quint32 opaque = m_image->format() == QImage::Format_RGB32 ? 0xff000000 : 0;
     for (size_t i = 0; i < width; ++i) {
-        const quint32* sum = &m_sums[i * 4];
-        const quint32 a = std::min<quint32>(255, (sum[3] + whole / 2) / whole);
-        auto channel = [&](quint32 v) { return std::min<quint32>(a, (v + whole / 2) / whole); };
-        const quint32 source = (a << 24) | (channel(sum[0]) << 16) | (channel(sum[1]) << 8) | channel(sum[2]);
+        const quint32 colour = source(&m_sums[i * 4]);
         quint32& pixel = line[size_t(from) + i];
-        pixel = (source + SwfByteMul(pixel, 255 - a)) | opaque;
+        pixel = (colour + SwfByteMul(pixel, 255 - qAlpha(colour))) | opaque;
     }
 }
 

@@ -55,9 +55,16 @@ private:
     void render(QRgb premultiplied, bool evenOdd);
     /// Blends pixels from..to-1 of row `y` that the fills in m_paints cover by `covers`.
     void compose(int y, int from, int to, const SwfStyleCover* covers, int count);
-    quint32* scanLine(int y) { return reinterpret_cast<quint32*>(m_image->scanLine(y)); }
+    /// The image's pixels, fetched once a drawing call: QImage::scanLine() checks for sharing every time.
+    void fetchPixels() {
+        m_bits = m_image->bits();
+        m_stride = m_image->bytesPerLine();
+    }
+    quint32* scanLine(int y) { return reinterpret_cast<quint32*>(m_bits + y * m_stride); }
 
     QImage* m_image = nullptr;
+    uchar* m_bits = nullptr;
+    qsizetype m_stride = 0;
     double m_tolerance = 0.1; // device pixels a flattened curve may be off by
     SwfScanConverter m_scan;
     SwfStroker m_stroker{m_tolerance};

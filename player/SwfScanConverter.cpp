@@ -237,6 +237,8 @@ int SwfScanConverter::sortCells(int* rows) {
                 begin[m_columnStarts[size_t(c.x - minX)]++] = c;
         } else {
             for (Cell* i = begin + 1; i < end; ++i) { // mostly in order already
+                if ((i - 1)->x <= i->x)
+                    continue;
                 const Cell c = *i;
                 Cell* j = i;
                 while (j > begin && (j - 1)->x > c.x) {

@@ -148,6 +148,39 @@ template <typename Run> void SwfScanConverter::sweepStyles(bool evenOdd, int sty
             const int cx = c->x;
             if (cx >= right)
                 break;
+            // Most columns hold cells of one style, the only one that covers pixels left of them: as sweep().
+            const Cell* const column = c;
+            const int style = c->style;
+            qint64 cover = 0, area = 0;
+            bool alone = size_t(style) < count;
+            for (; c < end && c->x == cx; ++c) {
+                alone = alone && c->style == style;
+                cover += c->cover;
+                area += c->area;
+            }
+            if (alone && (m_active.empty() || (m_active.size() == 1 && m_active[0] == style))) {
+                const size_t i = size_t(style);
+                SwfStyleCover covers{style, 0};
+                if (m_styleCover[i] != 0 && cx > x) {
+                    covers.alpha = alphaOf(m_styleCover[i] << (kShift + 1), evenOdd);
+                    if (covers.alpha)
+                        run(y, x, cx, &covers, 1);
+                }
+                covers.alpha = alphaOf(((m_styleCover[i] + cover) << (kShift + 1)) - area, evenOdd);
+                if (covers.alpha)
+                    run(y, cx, cx + 1, &covers, 1);
+                m_styleCover[i] += cover;
+                if ((m_styleCover[i] != 0) != bool(m_isActive[i])) {
+                    m_isActive[i] = m_styleCover[i] != 0;
+                    if (m_isActive[i])
+                        m_active.push_back(style);
+                    else
+                        m_active.clear();
+                }
+                x = cx + 1;
+                continue;
+            }
+            c = column;
             m_column.clear();
             for (; c < end && c->x == cx; ++c) {
                 const size_t s = size_t(c->style);
