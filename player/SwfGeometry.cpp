@@ -161,7 +161,7 @@ public:
     }
     /// Gives back what a very large shape took.
     void trim() {
-        constexpr size_t kKeptEdges = 65536;
+        constexpr size_t kKeptEdges = 16384; // some 3 MB with the grouped copy
         if (m_edges.capacity() > kKeptEdges)
             *this = StyledEdges();
     }
