@@ -187,6 +187,7 @@ struct RealSizeMovie {
     double drawGoal;  // times real time at 550 x 400
     double largeGoal; // times real time at 1920 x 1080; 0: none
     bool memoryGoal;  // at most 256 MiB for the whole process
+    double openGoal;  // opening and drawing the first frame, at most these times the inflate
 };
 
 // Opening a movie and drawing its first frame at 550 x 400, as a player does when a movie is chosen.
@@ -265,14 +266,14 @@ void realSizeMovies(const char* self) {
         " 200 fresh shapes a frame)\n");
     std::printf("%-26s %7s %7s %8s %8s %6s %9s %9s %8s\n", "movie", "file KB", "body KB", "inflate",
                 "open+1st", "ratio", "550x400", "1920x1080", "peak MiB");
-    std::printf("%-26s %7s %7s %8s %8s %6s %9s %9s %8s\n", "", "", "", "ms", "ms", "(<=5)", "x real",
+    std::printf("%-26s %7s %7s %8s %8s %6s %9s %9s %8s\n", "", "", "", "ms", "ms", "(<=5/4)", "x real",
                 "x real", "");
     const std::vector<RealSizeMovie> movies{
-        {"authored 0.5 MB", swfw::AuthoredMovie(1700), 10, 3, false},
-        {"authored 1 MB", swfw::AuthoredMovie(3400), 10, 3, false},
-        {"authored 7 MB", swfw::AuthoredMovie(23500), 10, 3, true},
-        {"exported 1.4 MB", swfw::ExportedMovie(50), 3, 0, false},
-        {"exported 7 MB (10 MB body)", swfw::ExportedMovie(300), 3, 0, false},
+        {"authored 0.5 MB", swfw::AuthoredMovie(1700), 10, 3, false, 5},
+        {"authored 1 MB", swfw::AuthoredMovie(3400), 10, 3, false, 5},
+        {"authored 7 MB", swfw::AuthoredMovie(23500), 10, 3, true, 5},
+        {"exported 1.4 MB", swfw::ExportedMovie(50), 4, 0, false, 4},
+        {"exported 7 MB (10 MB body)", swfw::ExportedMovie(300), 4, 0, false, 4},
     };
     QTemporaryDir folder;
     for (const RealSizeMovie& movie : movies) {
@@ -289,8 +290,8 @@ void realSizeMovies(const char* self) {
         out.close();
         const double peak = written ? peakMiB(self, file) : -1;
         const double ratio = open / inflate;
-        const bool met = opened && ratio <= 5 && small >= movie.drawGoal && large >= movie.largeGoal &&
-                         (!movie.memoryGoal || (peak > 0 && peak <= 256));
+        const bool met = opened && ratio <= movie.openGoal && small >= movie.drawGoal &&
+                         large >= movie.largeGoal && (!movie.memoryGoal || (peak > 0 && peak <= 256));
         std::printf("%-26s %7lld %7u %8.1f %8.1f %6.1f %8.1fx %8.1fx %8.0f%s\n", movie.name,
                     qlonglong(movie.bytes.size() / 1024), claimed / 1024, inflate * 1e3, open * 1e3, ratio,
                     small, large, peak,

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <span>
 
 namespace {
 
@@ -50,7 +51,7 @@ void appendEdge(QPainterPath& path, const Edge& e) {
 // Links edges that all have the fill on the same side into closed contours. Edges mostly come in drawing
 // order, so the one after an edge (or, for a run of reversed edges, the one before it) usually starts where
 // it ends; only the others are looked up, in an index sorted by start point that is made on first need.
-void linkContours(QPainterPath& path, const std::vector<Edge>& edges) {
+void linkContours(QPainterPath& path, std::span<const Edge> edges) {
     const size_t n = edges.size();
     std::vector<char> used(n, 0);
     std::vector<quint32> order;  // edge indices by start point
@@ -105,7 +106,7 @@ void linkContours(QPainterPath& path, const std::vector<Edge>& edges) {
     }
 }
 
-void strokeInto(QPainterPath& path, const std::vector<Edge>& edges, bool closeLoops) {
+void strokeInto(QPainterPath& path, std::span<const Edge> edges, bool closeLoops) {
     QPointF subStart;
     bool open = false;
     for (const Edge& e : edges) {
@@ -122,18 +123,65 @@ void strokeInto(QPainterPath& path, const std::vector<Edge>& edges, bool closeLo
         path.closeSubpath();
 }
 
-qint64 elementsOf(const std::vector<Edge>& edges) {
+qint64 elementsOf(std::span<const Edge> edges) {
     qint64 count = 0;
     for (const Edge& e : edges)
         count += e.curve ? 3 : 1;
     return count;
 }
 
+// Edges of one style group by the style they draw with, in the order they come: kept from shape to shape on
+// each thread, so that a movie that defines hundreds of shapes a frame does not spend its time allocating.
+class StyledEdges {
+public:
+    void reset(size_t styles) {
+        m_edges.clear();
+        m_styleOf.clear();
+        m_styles = styles;
+    }
+    void add(size_t style, const Edge& e) {
+        m_edges.push_back(e);
+        m_styleOf.push_back(quint32(style));
+    }
+    bool empty() const { return m_edges.empty(); }
+    /// Groups the edges by style (1..styles, in the order they came within each); then edgesOf() holds.
+    void group() {
+        m_starts.assign(m_styles + 2, 0);
+        for (const quint32 style : m_styleOf)
+            ++m_starts[style + 1];
+        for (size_t i = 1; i < m_starts.size(); ++i)
+            m_starts[i] += m_starts[i - 1];
+        m_grouped.resize(m_edges.size());
+        m_next.assign(m_starts.begin(), m_starts.end() - 1);
+        for (size_t i = 0; i < m_edges.size(); ++i)
+            m_grouped[m_next[m_styleOf[i]]++] = m_edges[i];
+    }
+    std::span<const Edge> edgesOf(size_t style) const {
+        return {m_grouped.data() + m_starts[style], m_starts[style + 1] - m_starts[style]};
+    }
+    /// Gives back what a very large shape took.
+    void trim() {
+        constexpr size_t kKeptEdges = 16384; // some 3 MB with the grouped copy
+        if (m_edges.capacity() > kKeptEdges)
+            *this = StyledEdges();
+    }
+
+private:
+    std::vector<Edge> m_edges, m_grouped;
+    std::vector<quint32> m_styleOf;
+    std::vector<size_t> m_starts, m_next;
+    size_t m_styles = 0;
+};
+
 // Turns edges, as a shape's records give them, into the paths of a SwfShapeGeometry: per style group, each
 // fill's edges with the fill on one side linked into contours, and each line's edges in order.
 class GeometryBuilder {
 public:
     GeometryBuilder(Qt::FillRule rule, qint64 maxBytes) : m_rule(rule), m_left(maxBytes) {}
+    ~GeometryBuilder() {
+        m_fills.trim();
+        m_lines.trim();
+    }
 
     bool failed() const { return m_left < 0; }
 
@@ -141,8 +189,8 @@ public:
     void useStyles(const SwfStyleSet& styles) {
         flush();
         m_styles = &styles;
-        m_fills.assign(styles.fills.size() + 1, {});
-        m_lines.assign(styles.lines.size() + 1, {});
+        m_fills.reset(styles.fills.size());
+        m_lines.reset(styles.lines.size());
         m_selected = StyleSelection();
     }
 
@@ -152,18 +200,20 @@ public:
     bool edge(const SwfShapeRecord& rec, const QPointF& from) {
         const bool curve = rec.type == SwfShapeRecord::Curve;
         // Each fill's contours run with the fill on the same side: fillStyle0 edges are reversed.
-        const bool fill1 = validIndex(m_selected.fill1, m_fills),
-                   fill0 = validIndex(m_selected.fill0, m_fills);
-        const bool line = validIndex(m_selected.line, m_lines);
+        if (!m_styles)
+            return true;
+        const size_t fills = m_styles->fills.size(), lines = m_styles->lines.size();
+        const bool fill1 = validIndex(m_selected.fill1, fills), fill0 = validIndex(m_selected.fill0, fills);
+        const bool line = validIndex(m_selected.line, lines);
         if (!fill1 && !fill0 && !line)
             return true;
         const Edge e{Point::of(from), Point::of(rec.to), rec.control, curve};
         if (fill1)
-            add(m_fills[size_t(m_selected.fill1)], e);
+            add(m_fills, size_t(m_selected.fill1), e);
         if (fill0)
-            add(m_fills[size_t(m_selected.fill0)], e.reversed());
+            add(m_fills, size_t(m_selected.fill0), e.reversed());
         if (line)
-            add(m_lines[size_t(m_selected.line)], e);
+            add(m_lines, size_t(m_selected.line), e);
         return !failed();
     }
 
@@ -181,16 +231,14 @@ public:
     }
 
 private:
-    static bool validIndex(int index, const std::vector<std::vector<Edge>>& styles) {
-        return index > 0 && size_t(index) < styles.size();
-    }
+    static bool validIndex(int index, size_t styles) { return index > 0 && size_t(index) <= styles; }
 
-    void add(std::vector<Edge>& to, const Edge& e) {
+    void add(StyledEdges& to, size_t style, const Edge& e) {
         // The edge while building, and the path elements it becomes.
         m_left -= qint64(sizeof(Edge)) + pathBytes(e);
         if (failed())
             return;
-        to.push_back(e);
+        to.add(style, e);
         measure(e);
     }
 
@@ -221,28 +269,32 @@ private:
 
     void flush() {
         if (!m_styles || failed()) {
-            m_fills.clear();
-            m_lines.clear();
+            m_fills.reset(0);
+            m_lines.reset(0);
             return;
         }
         SwfShapeGeometry::Layer layer;
-        for (size_t i = 1; i < m_fills.size(); ++i) {
-            if (m_fills[i].empty())
+        m_fills.group();
+        m_lines.group();
+        for (size_t i = 1; i <= m_styles->fills.size(); ++i) {
+            const std::span<const Edge> edges = m_fills.edgesOf(i);
+            if (edges.empty())
                 continue;
             QPainterPath path;
             path.setFillRule(m_rule);
-            path.reserve(int(std::min<qint64>(elementsOf(m_fills[i]) + 16, INT_MAX / 2)));
-            linkContours(path, m_fills[i]);
+            path.reserve(int(std::min<qint64>(elementsOf(edges) + 16, INT_MAX / 2)));
+            linkContours(path, edges);
             keep(path);
             layer.fills.push_back({m_styles->fills[i - 1], std::move(path)});
         }
-        for (size_t i = 1; i < m_lines.size(); ++i) {
-            if (m_lines[i].empty())
+        for (size_t i = 1; i <= m_styles->lines.size(); ++i) {
+            const std::span<const Edge> edges = m_lines.edgesOf(i);
+            if (edges.empty())
                 continue;
             const SwfLineStyle& style = m_styles->lines[i - 1];
             QPainterPath path;
-            path.reserve(int(std::min<qint64>(elementsOf(m_lines[i]) + 16, INT_MAX / 2)));
-            strokeInto(path, m_lines[i], !style.noClose);
+            path.reserve(int(std::min<qint64>(elementsOf(edges) + 16, INT_MAX / 2)));
+            strokeInto(path, edges, !style.noClose);
             keep(path);
             m_widest = std::max(m_widest, style.width);
             layer.lines.push_back({style, std::move(path)});
@@ -251,8 +303,8 @@ private:
                                    layer.lines.size() * sizeof(SwfShapeGeometry::Line));
         if (!layer.fills.empty() || !layer.lines.empty())
             m_geometry.layers.push_back(std::move(layer));
-        m_fills.clear();
-        m_lines.clear();
+        m_fills.reset(0);
+        m_lines.reset(0);
     }
 
     void keep(const QPainterPath& path) {
@@ -262,12 +314,15 @@ private:
     Qt::FillRule m_rule;
     qint64 m_left;
     const SwfStyleSet* m_styles = nullptr;
-    std::vector<std::vector<Edge>> m_fills, m_lines; // by style index; [0] unused
+    // By style index (1-based), kept from shape to shape.
+    static thread_local StyledEdges m_fills, m_lines;
     StyleSelection m_selected;
     SwfShapeGeometry m_geometry;
     bool m_hasPoints = false;
     double m_minX = 0, m_minY = 0, m_maxX = 0, m_maxY = 0, m_widest = 0;
 };
+
+thread_local StyledEdges GeometryBuilder::m_fills, GeometryBuilder::m_lines;
 
 // Feeds records decoded from a tag straight into a GeometryBuilder. Style sets stay alive here: the builder's
 // layers point at them until they are flushed.

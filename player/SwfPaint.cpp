@@ -268,33 +268,58 @@ void paintClippedBitmap(QPainter& p, const QPainterPath& path, const QImage& img
     p.drawImage(QPointF(pixels.topLeft()), extended);
 }
 
-void paintFill(QPainter& p, const SwfShapeGeometry::Fill& fill, const SwfCxForm& cx, SwfBitmapSource& bitmaps,
-               SwfRaster* raster) {
+// A solid or gradient fill as the engine's scan converter paints it, a gradient added to `gradients` (which
+// has room for it); false when the fill paints nothing.
+bool rasterFill(const SwfShapeGeometry::Fill& fill, const SwfCxForm& cx, const QTransform& toDevice,
+                std::vector<SwfRasterGradient>& gradients, SwfRasterFill& out) {
     const SwfFillStyle& f = fill.style;
-    if (raster && f.kind == SwfFillStyle::Solid) {
-        raster->fill(fill.path, p.combinedTransform(), qPremultiply(cx.apply(f.color).rgba()));
-        return;
+    out.path = &fill.path;
+    out.gradient = nullptr;
+    if (f.kind == SwfFillStyle::Solid) {
+        out.colour = qPremultiply(cx.apply(f.color).rgba());
+        return true;
     }
-    if (raster && f.kind != SwfFillStyle::Bitmap) {
-        const QGradientStops stops = gradientStops(f.gradient, cx);
-        if (stops.isEmpty())
-            return;
-        if (stops.size() == 1 || degenerate(f.matrix)) {
-            raster->fill(fill.path, p.combinedTransform(), qPremultiply(stops.first().second.rgba()));
-            return;
-        }
-        SwfRasterGradient gradient;
-        gradient.kind =
-            f.kind == SwfFillStyle::Linear ? SwfRasterGradient::Linear : SwfRasterGradient::Radial;
-        // Qt needs the focal point strictly inside the circle; so does the scan converter.
-        gradient.focal = f.kind == SwfFillStyle::Focal ? std::clamp(f.gradient.focal, -0.998, 0.998) : 0.0;
-        gradient.spread = SwfSpreadFromFile(f.gradient.spread);
-        gradient.evenOdd = fill.path.fillRule() == Qt::OddEvenFill;
-        gradient.toDevice = f.matrix * p.combinedTransform();
-        SwfGradientTable(stops, gradient.table, SwfInterpolationFromFile(f.gradient.interpolation));
-        raster->fill(fill.path, p.combinedTransform(), gradient);
-        return;
+    const QGradientStops stops = gradientStops(f.gradient, cx);
+    if (stops.isEmpty())
+        return false;
+    if (stops.size() == 1 || degenerate(f.matrix)) {
+        out.colour = qPremultiply(stops.first().second.rgba());
+        return true;
     }
+    SwfRasterGradient& gradient = gradients.emplace_back();
+    gradient.kind = f.kind == SwfFillStyle::Linear ? SwfRasterGradient::Linear : SwfRasterGradient::Radial;
+    // Qt needs the focal point strictly inside the circle; so does the scan converter.
+    gradient.focal = f.kind == SwfFillStyle::Focal ? std::clamp(f.gradient.focal, -0.998, 0.998) : 0.0;
+    gradient.spread = SwfSpreadFromFile(f.gradient.spread);
+    gradient.evenOdd = fill.path.fillRule() == Qt::OddEvenFill;
+    gradient.toDevice = f.matrix * toDevice;
+    SwfGradientTable(stops, gradient.table, SwfInterpolationFromFile(f.gradient.interpolation));
+    out.gradient = &gradient;
+    return true;
+}
+
+// The solid and gradient fills of one layer, drawn together by the scan converter: no seams where they meet.
+void paintRasterFills(QPainter& p, const std::vector<SwfShapeGeometry::Fill>& fills, const SwfCxForm& cx,
+                      SwfRaster& raster) {
+    const QTransform toDevice = p.combinedTransform();
+    std::vector<SwfRasterFill> paints;
+    std::vector<SwfRasterGradient> gradients;
+    paints.reserve(fills.size());
+    size_t gradientCount = 0;
+    for (const SwfShapeGeometry::Fill& fill : fills)
+        gradientCount += fill.style.kind != SwfFillStyle::Solid && fill.style.kind != SwfFillStyle::Bitmap;
+    gradients.reserve(gradientCount); // the fills point at them
+    for (const SwfShapeGeometry::Fill& fill : fills) {
+        SwfRasterFill paint;
+        if (fill.style.kind != SwfFillStyle::Bitmap && rasterFill(fill, cx, toDevice, gradients, paint))
+            paints.push_back(paint);
+    }
+    raster.fill(paints, toDevice);
+}
+
+void paintFill(QPainter& p, const SwfShapeGeometry::Fill& fill, const SwfCxForm& cx,
+               SwfBitmapSource& bitmaps) {
+    const SwfFillStyle& f = fill.style;
     if (f.kind != SwfFillStyle::Bitmap) {
         const QBrush brush = fillBrush(f, cx, bitmaps);
         if (brush.style() != Qt::NoBrush)
@@ -392,7 +417,10 @@ void paintLine(QPainter& p, const SwfShapeGeometry::Line& line, const SwfCxForm&
     }
     // The outline is in device pixels: the world transform for those, as combined = world * view.
     p.setWorldTransform((world.inverted() * toDevice).inverted());
-    paintFill(p, outline, cx, bitmaps, raster);
+    if (raster && outline.style.kind != SwfFillStyle::Bitmap)
+        paintRasterFills(p, {outline}, cx, *raster);
+    else
+        paintFill(p, outline, cx, bitmaps);
     p.setWorldTransform(world);
 }
 
@@ -417,8 +445,16 @@ void PaintShape(QPainter& painter, const SwfShapeGeometry& geometry, const SwfCx
     if (raster && !raster->active())
         raster = nullptr;
     for (const SwfShapeGeometry::Layer& layer : geometry.layers) {
-        for (const SwfShapeGeometry::Fill& fill : layer.fills)
-            paintFill(painter, fill, cx, bitmaps, raster);
+        if (raster) {
+            // Bitmap fills go through Qt after the others, each on its own.
+            paintRasterFills(painter, layer.fills, cx, *raster);
+            for (const SwfShapeGeometry::Fill& fill : layer.fills)
+                if (fill.style.kind == SwfFillStyle::Bitmap)
+                    paintFill(painter, fill, cx, bitmaps);
+        } else {
+            for (const SwfShapeGeometry::Fill& fill : layer.fills)
+                paintFill(painter, fill, cx, bitmaps);
+        }
         for (const SwfShapeGeometry::Line& line : layer.lines)
             paintLine(painter, line, cx, bitmaps, raster);
     }

@@ -10,6 +10,14 @@
 #include <QTransform>
 #include <vector>
 
+/// One fill of a shape as the engine's scan converter paints it: a premultiplied colour, or a gradient when
+/// `gradient` is given.
+struct SwfRasterFill {
+    const QPainterPath* path = nullptr;
+    QRgb colour = 0;
+    const SwfRasterGradient* gradient = nullptr;
+};
+
 /// The engine's own anti-aliased drawing of paths, for solid and gradient fills and lines. QPainter spends
 /// some 150 ns on every anti-aliased pixel along an edge and offsets curves for every stroke; vector art is
 /// mostly edges, so this fills the same areas, with curves flattened at device resolution and lines stroked
@@ -31,6 +39,10 @@ public:
     void fill(const QPainterPath& path, const QTransform& toDevice, QRgb premultiplied);
     /// Fills `path` with a gradient; the gradient's own fill rule applies.
     void fill(const QPainterPath& path, const QTransform& toDevice, const SwfRasterGradient& gradient);
+    /// Fills the fills of one shape (that do not overlap) together, by the first path's fill rule: where two
+    /// meet along an edge, each edge pixel takes both fills by their shares of it and nothing of what lies
+    /// beneath. Where a bad shape's fills overlap, they share the pixel by their coverages.
+    void fill(const std::vector<SwfRasterFill>& fills, const QTransform& toDevice);
     /// Strokes `path`, mapped onto the image by `toDevice`, with `style`. `pen` maps the space the line is
     /// stroked in, where it is `style.width` wide whichever way it runs, onto the device: the identity
     /// strokes on the device; a pen that scales unevenly or skews gives a line whose width on the device
@@ -53,13 +65,28 @@ private:
     /// Strokes the path's polylines into `out`, `pen` as for stroke().
     void strokeInto(const QPainterPath& path, const QTransform& toDevice, const SwfStroke& style,
                     const QTransform& pen, double reach, SwfPolygonSink& out);
-    quint32* scanLine(int y) { return reinterpret_cast<quint32*>(m_image->scanLine(y)); }
+    /// Blends pixels from..to-1 of row `y` that the fills in m_paints cover by `covers`.
+    void compose(int y, int from, int to, const SwfStyleCover* covers, int count);
+    /// The image's pixels, fetched once a drawing call: QImage::scanLine() checks for sharing every time.
+    void fetchPixels() {
+        m_bits = m_image->bits();
+        m_stride = m_image->bytesPerLine();
+    }
+    quint32* scanLine(int y) { return reinterpret_cast<quint32*>(m_bits + y * m_stride); }
 
     QImage* m_image = nullptr;
+    uchar* m_bits = nullptr;
+    qsizetype m_stride = 0;
     double m_tolerance = 0.1; // device pixels a flattened curve may be off by
     SwfScanConverter m_scan;
     SwfStroker m_stroker{m_tolerance};
     SwfBlender m_blender{false};
     std::vector<std::vector<QPointF>> m_polylines; // the first m_polylineCount are in use
     size_t m_polylineCount = 0;
+    std::vector<char> m_brokenPolylines; // polylines with a point that is no number
+    // The fills of a shape being filled together, by style, their shaders, and rows to add them up in.
+    std::vector<const SwfRasterFill*> m_paints;
+    std::vector<const SwfGradientShader*> m_paintShaders;
+    std::vector<SwfGradientShader> m_shaders;
+    std::vector<quint32> m_sums, m_shades;
 };

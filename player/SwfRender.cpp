@@ -320,7 +320,12 @@ public:
 
     QImage bitmap(quint16 id, const SwfCxForm& cx) override;
     /// Starts drawing a frame: its decoding budget starts afresh.
-    void beginFrame() { m_decodeLeft = kMaxDecodedBytesPerFrame; }
+    void beginFrame() {
+        m_decodeLeft = kMaxDecodedBytesPerFrame;
+        m_built = 0;
+    }
+    /// Geometry built since the frame began.
+    int built() const { return m_built; }
     /// The drawing geometry of shape `id`, or of morph shape `id` at `ratio`; nullptr for another kind of
     /// character. Geometry not kept yet is built, and the work of building it taken from `workLeft`; when
     /// that does not hold it, the result is nullptr (the shape is left out of this frame).
@@ -340,6 +345,7 @@ private:
         std::shared_ptr<const SwfShapeGeometry> geometry;
         std::shared_ptr<const SwfMorphShape> morph;
         qint64 morphBytes = 0;
+        bool morphTooLarge = false; // its definition was over the limit
         qint64 cost() const { return (geometry ? geometry->bytes : 0) + morphBytes + 256; }
     };
     /// Keeps `built` at the front of the part for shapes drawn once (or again, `again`) and trims that part.
@@ -350,7 +356,7 @@ private:
         qint64 limit = 0;
     };
     void keepBuilt(Built built, bool again);
-    void trim(Part& part, const SwfShapeGeometry* keep);
+    void trim(Part& part, const Built* keep);
 
     /// The picture kept for `id` and `cx`, made most recently used; nullptr when none is kept.
     const QImage* recall(quint16 id, const SwfCxForm& cx);
@@ -368,6 +374,7 @@ private:
     // small one for shapes drawn once and the rest for shapes drawn again. A movie that defines fresh shapes
     // every frame churns through the small part, while the shapes it draws frame after frame stay.
     Part m_once, m_again;
+    int m_built = 0;
     std::unordered_map<quint16, std::pair<Part*, std::list<Built>::iterator>> m_builtIndex;
 };
 
@@ -448,7 +455,7 @@ std::shared_ptr<const SwfShapeGeometry> SwfRenderer::Cache::geometry(quint16 id,
         known->second.first = &m_again;
         if (kind == SwfMovie::Kind::Shape || entry->ratio == ratio) {
             std::shared_ptr<const SwfShapeGeometry> geometry = entry->geometry;
-            trim(m_again, geometry.get());
+            trim(m_again, &*entry);
             return geometry;
         }
         // A morph shape at another ratio: its definition stays, its geometry is built anew.
@@ -474,19 +481,27 @@ std::shared_ptr<const SwfShapeGeometry> SwfRenderer::Cache::geometry(quint16 id,
             built.morph =
                 std::make_shared<const SwfMorphShape>(ReadDefineMorphShape(r, tag->version, &budget));
             built.morphBytes = budget.exhausted() ? 0 : kMaxShapeGeometryBytes / 2 - budget.left();
+            built.morphTooLarge = budget.exhausted();
             if (budget.exhausted())
                 built.morph = std::make_shared<const SwfMorphShape>(); // too large: drawn as nothing
         }
+        built.id = id;
         const qint64 records = qint64(built.morph->startRecords.size());
         if (!takeBuildWork(records * kRecordWork, workLeft)) {
+            // The definition is kept for a later frame, which builds its geometry at the ratio it needs.
+            built.ratio = -1;
+            built.geometry.reset();
             keepBuilt(std::move(built), again);
             return nullptr;
         }
-        built.geometry = std::make_shared<const SwfShapeGeometry>(
-            BuildShapeGeometry(built.morph->at(ratio), kMaxShapeGeometryBytes / 2));
+        SwfShapeGeometry geometry = BuildShapeGeometry(built.morph->at(ratio), kMaxShapeGeometryBytes / 2);
+        // Left out for its size: the report says so each time it would be drawn.
+        geometry.tooLarge = geometry.tooLarge || built.morphTooLarge;
+        built.geometry = std::make_shared<const SwfShapeGeometry>(std::move(geometry));
     }
     built.id = id;
     built.ratio = ratio;
+    ++m_built;
     std::shared_ptr<const SwfShapeGeometry> geometry = built.geometry;
     keepBuilt(std::move(built), again);
     return geometry;
@@ -497,12 +512,12 @@ void SwfRenderer::Cache::keepBuilt(Built built, bool again) {
     part.bytes += built.cost();
     part.entries.push_front(std::move(built));
     m_builtIndex[part.entries.front().id] = {&part, part.entries.begin()};
-    trim(part, part.entries.front().geometry.get());
+    trim(part, &part.entries.front());
 }
 
-void SwfRenderer::Cache::trim(Part& part, const SwfShapeGeometry* keep) {
-    // The geometry about to be drawn always stays.
-    while (part.bytes > part.limit && !part.entries.empty() && part.entries.back().geometry.get() != keep) {
+void SwfRenderer::Cache::trim(Part& part, const Built* keep) {
+    // The entry about to be drawn always stays.
+    while (part.bytes > part.limit && !part.entries.empty() && &part.entries.back() != keep) {
         const auto oldest = std::prev(part.entries.end());
         part.bytes -= oldest->cost();
         m_builtIndex.erase(oldest->id);
@@ -832,6 +847,7 @@ void SwfRenderer::render(QPainter& painter, const SwfInstance& root, const QTran
     // Display lists are in twips.
     pass.drawItems(itemsOf(root), QTransform::fromScale(0.05, 0.05) * movieToDevice, SwfCxForm(), 0);
     m_report = pass.report();
+    m_report.built = m_cache->built();
     m_raster->end();
     painter.restore();
 }

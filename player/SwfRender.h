@@ -22,10 +22,13 @@ SwfDrawChoice SwfChooseDrawing(const SwfShapeGeometry& shape, const QTransform& 
 /// The drawing-work budget of one frame.
 qint64 SwfDrawWorkPerFrame();
 
-/// What a frame's drawing gave up to stay within its budgets: shapes drawn coarser, and shapes left out.
+/// What a frame's drawing gave up to stay within its budgets: shapes drawn coarser, and shapes left out (also
+/// those too large to keep).
 struct SwfRenderReport {
     int coarser = 0;
     int leftOut = 0;
+    /// Shapes whose drawing geometry the frame built (anew, or again after it was given up for room).
+    int built = 0;
 };
 
 /// Draws a running movie's display lists with QPainter. It keeps what drawing works out for the frames that

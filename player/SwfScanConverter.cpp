@@ -14,6 +14,19 @@ qint64 divRound(qint64 n, qint64 d) { // d > 0
     return n >= 0 ? (n + d / 2) / d : -((-n + d / 2) / d);
 }
 
+// Where v lies on the way from p to q (p != q, v between them), 0..1. Halved first, so that the difference
+// of two huge values stays finite.
+double along(double p, double q, double v) {
+    const double t = (0.5 * v - 0.5 * p) / (0.5 * q - 0.5 * p);
+    return std::isfinite(t) ? std::clamp(t, 0.0, 1.0) : 0.0;
+}
+
+// The value `t` (0..1) of the way from p to q: never beyond either.
+double between(double p, double q, double t) {
+    const double v = 2 * (0.5 * p + t * (0.5 * q - 0.5 * p));
+    return std::clamp(v, std::min(p, q), std::max(p, q));
+}
+
 bool finite(const QPointF& p) {
     return std::isfinite(p.x()) && std::isfinite(p.y());
 }
@@ -48,8 +61,10 @@ void SwfScanConverter::addClippedLine(QPointF a, QPointF b) {
     // Rows outside the clip are never drawn: edges there count for nothing.
     if ((a.y() <= top && b.y() <= top) || (a.y() >= bottom && b.y() >= bottom) || a.y() == b.y())
         return;
+    // Points far outside the clip may be huge: no two distances are multiplied, and every point made here
+    // lies between the two it comes from.
     auto atY = [](const QPointF& p, const QPointF& q, double y) {
-        return QPointF(p.x() + (q.x() - p.x()) * (y - p.y()) / (q.y() - p.y()), y);
+        return QPointF(between(p.x(), q.x(), along(p.y(), q.y(), y)), y);
     };
     if (a.y() < top)
         a = atY(a, b, top);
@@ -66,7 +81,7 @@ void SwfScanConverter::addClippedLine(QPointF a, QPointF b) {
         addLine(fixed(x), fixed(y0), fixed(x), fixed(y1));
     };
     auto piece = [&](const QPointF& p, const QPointF& q) {
-        const double mid = (p.x() + q.x()) / 2;
+        const double mid = p.x() / 2 + q.x() / 2;
         if (mid >= right)
             return;
         if (mid <= left)
@@ -80,7 +95,7 @@ void SwfScanConverter::addClippedLine(QPointF a, QPointF b) {
         return;
     }
     auto atX = [](const QPointF& p, const QPointF& q, double x) {
-        return QPointF(x, p.y() + (q.y() - p.y()) * (x - p.x()) / (q.x() - p.x()));
+        return QPointF(x, between(p.y(), q.y(), along(p.x(), q.x(), x)));
     };
     // Split where the edge crosses the clip's left and right sides, in order along the edge.
     QPointF points[4] = {a};
@@ -88,9 +103,9 @@ void SwfScanConverter::addClippedLine(QPointF a, QPointF b) {
     double cuts[2];
     int cutCount = 0;
     for (const double x : {left, right})
-        if ((a.x() - x) * (b.x() - x) < 0)
+        if ((a.x() < x && b.x() > x) || (a.x() > x && b.x() < x))
             cuts[cutCount++] = x;
-    if (cutCount == 2 && std::abs(cuts[0] - a.x()) > std::abs(cuts[1] - a.x()))
+    if (cutCount == 2 && a.x() > b.x())
         std::swap(cuts[0], cuts[1]);
     for (int i = 0; i < cutCount; ++i)
         points[count++] = atX(a, b, cuts[i]);
@@ -163,14 +178,14 @@ void SwfScanConverter::addCell(int x, int y, qint64 cover, qint64 area) {
     // One piece adds at most 256 and 2 * 256 * 256; a cell that has taken in very many (an edge that zigzags
     // within one pixel) is left as it is and a new one started, so that no sum overflows.
     constexpr qint64 kFull = qint64(1) << 30;
-    if (m_hasCell && m_cell.x == x && m_cell.y == y && std::abs(m_cell.area + area) < kFull &&
-        std::abs(m_cell.cover + cover) < kFull) {
+    if (m_hasCell && m_cell.x == x && m_cell.y == y && m_cell.style == m_style &&
+        std::abs(m_cell.area + area) < kFull && std::abs(m_cell.cover + cover) < kFull) {
         m_cell.cover += qint32(cover);
         m_cell.area += qint32(area);
         return;
     }
     flushCell();
-    m_cell = {x, y, qint32(cover), qint32(area)};
+    m_cell = {x, y, qint32(cover), qint32(area), m_style};
     m_hasCell = true;
 }
 
@@ -222,6 +237,8 @@ int SwfScanConverter::sortCells(int* rows) {
                 begin[m_columnStarts[size_t(c.x - minX)]++] = c;
         } else {
             for (Cell* i = begin + 1; i < end; ++i) { // mostly in order already
+                if ((i - 1)->x <= i->x)
+                    continue;
                 const Cell c = *i;
                 Cell* j = i;
                 while (j > begin && (j - 1)->x > c.x) {

@@ -198,6 +198,12 @@ private slots:
     void drawsOnlyInsideTheClip();
     void keepsOpaqueImagesOpaque();
     void ignoresPointsThatAreNotNumbers();
+    void hugeCoordinates_data();
+    void hugeCoordinates();
+    void rowOfManyCellsInAnyOrder_data();
+    void rowOfManyCellsInAnyOrder();
+    void fillsOfOneShapeMeetWithoutSeams_data();
+    void fillsOfOneShapeMeetWithoutSeams();
 };
 
 void TestSwfRaster::fillsAsPainterDoes_data() {
@@ -526,6 +532,151 @@ void TestSwfRaster::ignoresPointsThatAreNotNumbers() {
     raster.stroke(polyline({{10, 10}, {nan, nan}}), QTransform(), stroke, 0xff000000);
     // Nothing to check but that it neither crashes nor hangs; what finite parts there are may be drawn.
     QVERIFY(!image.isNull());
+}
+
+void TestSwfRaster::hugeCoordinates_data() {
+    QTest::addColumn<QPainterPath>("path");
+    QTest::addColumn<QTransform>("transform");
+    QTest::addColumn<QRect>("covered"); // what the shape covers of the image; the rest stays white
+    QPainterPath rightHalf;             // the right half plane, after the transforms below
+    rightHalf.addRect(0, -1, 1, 2);
+    QPainterPath square;
+    square.addRect(-1, -1, 2, 2);
+    QPainterPath curved;
+    curved.moveTo(0, -1);
+    curved.cubicTo(1, -1, 1, 1, 0, 1);
+    curved.closeSubpath();
+    const QTransform middle = QTransform::fromTranslate(80, 80);
+    const QRect all(0, 0, kSize, kSize), right(80, 0, kSize - 80, kSize);
+    // Placements in placements, each scaling by the largest factor a file's matrix holds.
+    QTransform nested;
+    for (int i = 0; i < 33; ++i)
+        nested *= QTransform::fromScale(16383.99, 16383.99);
+    QTest::newRow("scaled by 1e150") << rightHalf << QTransform::fromScale(1e150, 1e150) * middle << right;
+    QTest::newRow("33 nested placements") << rightHalf << nested * middle << right;
+    QTest::newRow("turned, scaled by 1e150")
+        << square << QTransform().rotate(30).scale(1e150, 1e150) * middle << all;
+    QTest::newRow("skewed, scaled by 1e300")
+        << square << QTransform(1e300, 3e299, -2e299, 1e300, 80, 80) << all;
+    QTest::newRow("curve scaled by 1e150") << curved << QTransform::fromScale(1e150, 1e150) * middle << right;
+    // Points that no double holds: left out whole.
+    QTest::newRow("beyond any double")
+        << square << QTransform::fromScale(1e300, 1e300) * QTransform::fromScale(1e300, 1e300) * middle
+        << QRect();
+}
+
+// However large the coordinates, nothing is drawn outside what the shape covers, and no arithmetic leaves
+// the numbers it works in (the sanitizer build checks the latter).
+void TestSwfRaster::hugeCoordinates() {
+    QFETCH(QPainterPath, path);
+    QFETCH(QTransform, transform);
+    QFETCH(QRect, covered);
+    QImage image = blank();
+    SwfRaster raster;
+    raster.begin(&image, image.rect());
+    raster.fill(path, transform, 0xff000000);
+    SwfRasterGradient gradient;
+    gradient.toDevice = transform;
+    std::fill(gradient.table.begin(), gradient.table.end(), 0xff000000);
+    QImage shaded = blank();
+    raster.begin(&shaded, shaded.rect());
+    raster.fill(path, transform, gradient);
+    for (const QImage& drawn : {image, shaded})
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                QCOMPARE(drawn.pixel(x, y), covered.contains(x, y) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+}
+
+void TestSwfRaster::rowOfManyCellsInAnyOrder_data() {
+    QTest::addColumn<bool>("rightToLeft");
+    QTest::addColumn<bool>("asFillsOfOneShape");
+    QTest::newRow("left to right") << false << false;
+    QTest::newRow("right to left") << true << false;
+    QTest::newRow("right to left, fills of one shape") << true << true;
+}
+
+// A row crossed by many edges (here 150) sorts its cells another way than a row of a few: in whatever order
+// the edges come, the picture is QPainter's.
+void TestSwfRaster::rowOfManyCellsInAnyOrder() {
+    QFETCH(bool, rightToLeft);
+    QFETCH(bool, asFillsOfOneShape);
+    std::vector<QPainterPath> stripes;
+    QPainterPath all;
+    for (int i = 0; i < 75; ++i) {
+        const int k = rightToLeft ? 74 - i : i;
+        QPainterPath stripe;
+        stripe.addRect(5.3 + k * 2, 10.4 + (k % 7), 0.9, 120.5 - (k % 5) * 3);
+        all.addPath(stripe);
+        stripes.push_back(stripe);
+    }
+    QImage expected = blank(), actual = blank();
+    {
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(all, QColor(20, 90, 200));
+    }
+    SwfRaster raster;
+    raster.begin(&actual, actual.rect());
+    const QRgb colour = qPremultiply(qRgb(20, 90, 200));
+    if (asFillsOfOneShape) {
+        std::vector<SwfRasterFill> fills;
+        for (const QPainterPath& stripe : stripes)
+            fills.push_back({&stripe, colour, nullptr});
+        raster.fill(fills, QTransform());
+    } else {
+        raster.fill(all, QTransform(), colour);
+    }
+    QPoint where;
+    const int difference = largestDifference(expected, actual, &where);
+    QVERIFY2(difference <= 4,
+             qPrintable(QStringLiteral("%1 at (%2, %3)").arg(difference).arg(where.x()).arg(where.y())));
+}
+
+void TestSwfRaster::fillsOfOneShapeMeetWithoutSeams_data() {
+    QTest::addColumn<QImage::Format>("format");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<bool>("overlap");
+    QTest::newRow("opaque") << QImage::Format_ARGB32_Premultiplied << QColor(200, 30, 30) << false;
+    QTest::newRow("translucent") << QImage::Format_ARGB32_Premultiplied << QColor(200, 30, 30, 100) << false;
+    QTest::newRow("opaque image") << QImage::Format_RGB32 << QColor(200, 30, 30, 100) << false;
+    QTest::newRow("fills that overlap") << QImage::Format_ARGB32_Premultiplied << QColor(200, 30, 30) << true;
+}
+
+// Fills of one shape that meet along edges look as one fill of their outline: their shares of each edge
+// pixel add up to the whole of it. Where a bad shape's fills overlap, a pixel takes no more than the whole.
+void TestSwfRaster::fillsOfOneShapeMeetWithoutSeams() {
+    QFETCH(QImage::Format, format);
+    QFETCH(QColor, colour);
+    QFETCH(bool, overlap);
+    // A square turned 20 degrees, cut into a fan of triangles round a point inside it, and a triangle that
+    // overlaps them all when asked.
+    const QTransform turn = QTransform().rotate(20) * QTransform::fromTranslate(80, 80);
+    const QPointF corners[] = {{-50, -50}, {50, -50}, {50, 50}, {-50, 50}};
+    const QPointF inside(13.7, -8.2);
+    QPainterPath whole;
+    whole.addPolygon(QPolygonF({corners[0], corners[1], corners[2], corners[3], corners[0]}));
+    std::vector<QPainterPath> parts;
+    for (int i = 0; i < 4; ++i)
+        parts.push_back(polyline(
+            {inside, corners[i], (corners[i] + corners[(i + 1) % 4]) / 2, corners[(i + 1) % 4]}, true));
+    if (overlap)
+        parts.push_back(polyline({{-30, -30}, {30, -30}, {0, 30}}, true));
+    const QRgb premultiplied = qPremultiply(colour.rgba());
+    std::vector<SwfRasterFill> fills;
+    for (const QPainterPath& part : parts)
+        fills.push_back({&part, premultiplied, nullptr});
+    QImage expected(kSize, kSize, format), actual(kSize, kSize, format);
+    expected.fill(Qt::white);
+    actual.fill(Qt::white);
+    SwfRaster raster;
+    raster.begin(&expected, expected.rect());
+    raster.fill(whole, turn, premultiplied);
+    raster.begin(&actual, actual.rect());
+    raster.fill(fills, turn);
+    QPoint where;
+    const int difference = largestDifference(expected, actual, &where);
+    QVERIFY2(difference <= 2,
+             qPrintable(QStringLiteral("%1 at (%2, %3)").arg(difference).arg(where.x()).arg(where.y())));
 }
 
 QTEST_MAIN(TestSwfRaster)

@@ -87,6 +87,86 @@ double linearToSrgb(double v) {
     return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
 }
 
+// A shape cut into regions, as authored art is: each edge written once, with the region on its left (fill 0)
+// and on its right (fill 1) as it runs on the screen (0 outside). Regions are filled alike, so that the shape
+// should look like one region.
+struct CutEdge {
+    QPoint from, to;
+    std::optional<QPoint> control;
+    int side0, side1;
+};
+
+std::vector<CutEdge> cutSquare() {
+    const QPoint a(-2000, -2000), b(2000, -2000), c(2000, 2000), d(-2000, 2000);
+    return {{a, b, {}, 0, 1}, {b, c, {}, 0, 1}, {c, d, {}, 0, 2}, {d, a, {}, 0, 2}, {a, c, {}, 1, 2}};
+}
+
+std::vector<CutEdge> pie(int wedges) {
+    std::vector<CutEdge> edges;
+    constexpr double kRadius = 2400;
+    auto at = [](double angle, double radius) {
+        return QPoint(int(std::lround(radius * std::cos(angle))), int(std::lround(radius * std::sin(angle))));
+    };
+    const double step = 2 * M_PI / wedges;
+    for (int i = 0; i < wedges; ++i) {
+        const int wedge = i + 1, before = i == 0 ? wedges : i;
+        edges.push_back({QPoint(0, 0), at(i * step, kRadius), {}, before, wedge});
+        edges.push_back({at(i * step, kRadius), at((i + 1) * step, kRadius),
+                         at((i + 0.5) * step, kRadius / std::cos(step / 2)), 0, wedge});
+    }
+    return edges;
+}
+
+std::vector<CutEdge> grid(int cells) {
+    std::vector<CutEdge> edges;
+    constexpr int kCell = 1100;
+    const int origin = -cells * kCell / 2;
+    auto cell = [cells](int column, int row) {
+        return column < 0 || row < 0 || column >= cells || row >= cells ? 0 : row * cells + column + 1;
+    };
+    for (int row = 0; row <= cells; ++row) {
+        for (int column = 0; column <= cells; ++column) {
+            const QPoint p(origin + column * kCell, origin + row * kCell);
+            if (column < cells)
+                edges.push_back({p, p + QPoint(kCell, 0), {}, cell(column, row - 1), cell(column, row)});
+            if (row < cells)
+                edges.push_back({p, p + QPoint(0, kCell), {}, cell(column, row), cell(column - 1, row)});
+        }
+    }
+    return edges;
+}
+
+std::vector<CutEdge> rectangleCutByCurve() {
+    const QPoint a(-2400, -1600), b(2400, -1600), c(2400, 1600), d(-2400, 1600);
+    const QPoint left(-2400, -400), right(2400, -400);
+    return {{a, b, {}, 0, 1},
+            {b, right, {}, 0, 1},
+            {right, c, {}, 0, 2},
+            {c, d, {}, 0, 2},
+            {d, left, {}, 0, 2},
+            {left, a, {}, 0, 1},
+            {left, right, QPoint(0, 2200), 1, 2}};
+}
+
+// The edges as a shape with one fill per region (`regions` of them), or with every region in fill 1 and the
+// edges between regions left out.
+Shape cutShape(const std::vector<CutEdge>& edges, int regions, const Fill& fill, bool asOne) {
+    Shape shape;
+    shape.fills.assign(size_t(asOne ? 1 : regions), fill);
+    for (const CutEdge& e : edges) {
+        const int side0 = asOne ? std::min(e.side0, 1) : e.side0;
+        const int side1 = asOne ? std::min(e.side1, 1) : e.side1;
+        if (side0 == side1)
+            continue;
+        shape.moveTo(e.from.x(), e.from.y()).fill0(side0).fill1(side1);
+        if (e.control)
+            shape.curveTo(e.control->x(), e.control->y(), e.to.x(), e.to.y());
+        else
+            shape.lineTo(e.to.x(), e.to.y());
+    }
+    return shape;
+}
+
 } // namespace
 
 class TestSwfRender : public QObject {
@@ -141,8 +221,14 @@ private slots:
     void drawingBudget_data();
     void drawingBudget();
     void shapePastBudgetStillShows();
+    void regionsOfOneShapeShowNoSeams_data();
+    void regionsOfOneShapeShowNoSeams();
     void largeAuthoredMovieDrawsAsBefore();
     void drawsTheSameAfterGeometryIsEvicted();
+    void hugePlacements_data();
+    void hugePlacements();
+    void reportsMorphShapesTooLargeToKeep_data();
+    void reportsMorphShapesTooLargeToKeep();
 };
 
 void TestSwfRender::edgeModel_data() {
@@ -1347,9 +1433,79 @@ void TestSwfRender::shapePastBudgetStillShows() {
     QCOMPARE_PIXEL(frame, 5, 5, kWhite);
 }
 
+void TestSwfRender::regionsOfOneShapeShowNoSeams_data() {
+    QTest::addColumn<std::vector<CutEdge>>("edges");
+    QTest::addColumn<int>("regions");
+    QTest::addColumn<bool>("gradient");
+    QTest::addColumn<QTransform>("placed");
+    const struct {
+        const char* name;
+        std::vector<CutEdge> edges;
+        int regions;
+    } shapes[] = {{"square cut along its diagonal", cutSquare(), 2},
+                  {"pie of 12 wedges", pie(12), 12},
+                  {"grid of 4 x 4 cells", grid(4), 16},
+                  {"rectangle cut by a curve", rectangleCutByCurve(), 2}};
+    const QTransform middle = QTransform::fromTranslate(5500, 4000);
+    for (const auto& shape : shapes) {
+        for (const bool gradient : {false, true}) {
+            const char* paint = gradient ? "gradient" : "solid";
+            QTest::addRow("%s, %s", shape.name, paint) << shape.edges << shape.regions << gradient << middle;
+            QTest::addRow("%s, %s, turned and scaled", shape.name, paint)
+                << shape.edges << shape.regions << gradient
+                << QTransform().rotate(23).scale(1.3, 0.7) * middle;
+        }
+    }
+}
+
+// Where the regions of one shape meet, their edge pixels add up to the whole pixel: the shape looks as the
+// same outline filled as one region does, within a level or two, with nothing of the stage showing through.
+void TestSwfRender::regionsOfOneShapeShowNoSeams() {
+    QFETCH(std::vector<CutEdge>, edges);
+    QFETCH(int, regions);
+    QFETCH(bool, gradient);
+    QFETCH(QTransform, placed);
+    Gradient across;
+    across.stops = {{0, QColor(200, 30, 30)}, {255, QColor(30, 60, 220)}};
+    const Fill fill = gradient ? Fill::gradientFill(Fill::Linear, gradientOver(-2400, 2400), across)
+                               : Fill::solid(QColor(200, 30, 30));
+    auto frameOf = [&](bool asOne) {
+        Movie movie(550, 400);
+        movie.background(kWhite);
+        movie.place(1, movie.defineShape(cutShape(edges, regions, fill, asOne)), placed).showFrame();
+        const auto player = load(movie);
+        return player ? renderFrame(*player) : QImage();
+    };
+    const QImage cut = frameOf(false), whole = frameOf(true);
+    QVERIFY(!cut.isNull() && !whole.isNull());
+    int largest = 0, inside = 0;
+    QPoint where;
+    for (int y = 0; y < cut.height(); ++y) {
+        for (int x = 0; x < cut.width(); ++x) {
+            const QRgb a = cut.pixel(x, y), b = whole.pixel(x, y);
+            inside += b != qRgb(255, 255, 255);
+            const int d =
+                std::max({qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b))});
+            if (d > largest) {
+                largest = d;
+                where = QPoint(x, y);
+            }
+        }
+    }
+    QVERIFY(inside > 10000);
+    QVERIFY2(largest <= 2, qPrintable(QStringLiteral("%1 levels apart at (%2, %3): %4 against %5")
+                                          .arg(largest)
+                                          .arg(where.x())
+                                          .arg(where.y())
+                                          .arg(describe(cut.pixel(where)).constData())
+                                          .arg(describe(whole.pixel(where)).constData())));
+}
+
 // A movie of 5,000 authored shapes was once refused for the room its shapes would take; now it loads, and its
-// frames 0 and 40 look as the engine drew them when it built every shape while loading (from a movie of 3,600
-// shapes, which shows the same frames). A few edge pixels are anti-aliased a little differently now.
+// frames 0 and 40 look as the engine draws them from a movie of 3,600 shapes, which shows the same frames
+// (drawn with the fills of each shape together). The limits leave room for a few edge pixels anti-aliased a
+// little differently, some three times what such a change once made (mean 0.065, 12 pixels over 16); one
+// shape in ten left out makes a mean difference of 4 and 4,500 pixels over 16.
 void TestSwfRender::largeAuthoredMovieDrawsAsBefore() {
     QString error;
     const auto player = SwfPlayer::fromBytes(swfw::AuthoredMovie(5000), &error);
@@ -1375,7 +1531,7 @@ void TestSwfRender::largeAuthoredMovieDrawsAsBefore() {
     }
     const qint64 pixels = qint64(frames.width()) * frames.height();
     QVERIFY2(
-        total <= 2 * pixels && edges <= pixels * 3 / 100,
+        total <= pixels / 5 && edges <= 40,
         qPrintable(
             QStringLiteral("mean difference %1, %2 pixels over 16").arg(double(total) / pixels).arg(edges)));
 }
@@ -1387,6 +1543,7 @@ void TestSwfRender::drawsTheSameAfterGeometryIsEvicted() {
     QVERIFY2(movie, qPrintable(error));
     SwfStage roomy(*movie), tight(*movie);
     SwfRenderer plenty(*movie), little(*movie, 64 * 1024); // some six shapes' geometry
+    int builtOnce = 0, builtAgain = 0;
     for (int frame = 0; frame < 80; ++frame) {
         QImage expected(275, 200, QImage::Format_ARGB32_Premultiplied), actual = expected;
         expected.fill(Qt::white);
@@ -1398,11 +1555,106 @@ void TestSwfRender::drawsTheSameAfterGeometryIsEvicted() {
         q.end();
         QVERIFY2(expected == actual,
                  qPrintable(QStringLiteral("step %1, frame %2").arg(frame).arg(roomy.root().frame)));
+        builtOnce += plenty.lastReport().built;
+        builtAgain += little.lastReport().built;
         // Back and forth: shapes drawn frames ago come back.
         const int next = frame % 10 == 9 ? frame - 8 : frame + 1;
         roomy.gotoFrame(next);
         tight.gotoFrame(next);
     }
+    // Each shape is built once where there is room; where there is not, many are built again.
+    QVERIFY2(builtAgain > 2 * builtOnce,
+             qPrintable(QStringLiteral("built %1 and %2").arg(builtOnce).arg(builtAgain)));
+}
+
+void TestSwfRender::hugePlacements_data() {
+    QTest::addColumn<int>("nesting");
+    QTest::addColumn<double>("deviceScale");
+    QTest::addColumn<bool>("outlined");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("31 nested placements of 16383.99") << 31 << 1.0 << false << true;
+    QTest::newRow("31 nested placements, outlined") << 31 << 1.0 << true << true;
+    // Deeper than any display list is drawn.
+    QTest::newRow("33 nested placements of 16383.99") << 33 << 1.0 << false << false;
+    QTest::newRow("drawn at a scale of 1e150") << 0 << 1e150 << false << true;
+    QTest::newRow("drawn at a scale of 1e150, outlined") << 0 << 1e150 << true << true;
+}
+
+// A rectangle at (50, 50) pixels on the device, scaled past any size (through sprites in sprites, each
+// scaling by the most a file's matrix holds, or by the device transform), covers all right of and below that
+// point and nothing else. Its outline is as wide as anything.
+void TestSwfRender::hugePlacements() {
+    QFETCH(int, nesting);
+    QFETCH(double, deviceScale);
+    QFETCH(bool, outlined);
+    QFETCH(bool, shown);
+    Movie movie;
+    movie.background(kWhite);
+    Shape shape;
+    shape.fills = {Fill::solid(kRed)};
+    if (outlined)
+        shape.lines = {line(20, kBlack)};
+    shape.fill1(1).line(outlined ? 1 : 0).rect(QRect(0, 0, 400, 200));
+    int id = movie.defineShape(shape);
+    const QTransform most = QTransform::fromScale(16383.99, 16383.99);
+    for (int i = 0; i < nesting; ++i) {
+        Timeline sprite;
+        sprite.place(1, id, i == 0 ? QTransform() : most).showFrame();
+        id = movie.defineSprite(sprite);
+    }
+    // The shape's corner is at the movie's (50, 50) pixels with nested placements, at its origin otherwise.
+    movie.place(1, id, nesting > 0 ? most * QTransform::fromTranslate(1000, 1000) : QTransform()).showFrame();
+    const auto player = load(movie);
+    QVERIFY(player);
+    QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    player->render(painter, QTransform::fromScale(deviceScale, deviceScale) *
+                                QTransform::fromTranslate(nesting > 0 ? 0 : 50, nesting > 0 ? 0 : 50));
+    painter.end();
+    if (outlined)
+        return; // what counts is that nothing undefined happens (the sanitizer build tells)
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            QCOMPARE_PIXEL(image, x, y, shown && x >= 50 && y >= 50 ? kRed : kWhite);
+}
+
+void TestSwfRender::reportsMorphShapesTooLargeToKeep_data() {
+    QTest::addColumn<int>("edges");
+    QTest::addColumn<int>("leftOut");
+    QTest::newRow("2,000 edges") << 2000 << 0;
+    QTest::newRow("200,000 edges") << 200'000 << 1;
+}
+
+// A morph shape too large to keep draws nothing, and the renderer's report counts it as left out.
+void TestSwfRender::reportsMorphShapesTooLargeToKeep() {
+    QFETCH(int, edges);
+    QFETCH(int, leftOut);
+    Movie movie(550, 400);
+    MorphShape m;
+    m.fills = {{Fill::solid(kRed), Fill::solid(kBlue)}};
+    m.start.fill1(1).moveTo(0, 0);
+    m.end.moveTo(0, 0);
+    for (int i = 1; i < edges; ++i) {
+        m.start.lineTo(i * 4000 / edges, (i % 2) * 2000);
+        m.end.lineTo(i * 4000 / edges, (i % 2) * 3000);
+    }
+    m.start.lineTo(0, 0);
+    m.end.lineTo(0, 0);
+    Place p;
+    p.characterId = movie.defineMorph(m);
+    p.ratio = 30000;
+    movie.place(p).showFrame();
+    QString error;
+    const auto parsed = SwfMovie::parse(movie.bytes(), &error);
+    QVERIFY2(parsed, qPrintable(error));
+    SwfStage stage(*parsed);
+    SwfRenderer renderer(*parsed);
+    QImage image(550, 400, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    renderer.render(painter, stage.root(), QTransform());
+    QCOMPARE(renderer.lastReport().leftOut, leftOut);
 }
 
 QTEST_MAIN(TestSwfRender)
