@@ -5,6 +5,7 @@
 #include "player/TShockwaveFlash.h"
 #include "reelbox/CaptureWallpaper.h"
 #include "tests/support/TestMovies.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -41,18 +42,6 @@ bool waitExposed(QWidget& window) {
             return true;
     }
     return false;
-}
-
-// A picture of one colour only: the grab took nothing of what the player shows.
-bool blank(const QImage& picture) {
-    if (picture.isNull())
-        return true;
-    const QRgb first = picture.pixel(0, 0);
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            if (picture.pixel(x, y) != first)
-                return false;
-    return true;
 }
 } // namespace
 
@@ -125,14 +114,14 @@ int main(int argc, char** argv) {
             }
         }
         // A movie whose frame shows its background alone gives a picture of one colour, rightly.
-        const bool drawsNothing = blank(player->PaintToImage());
+        const bool drawsNothing = isBlank(player->PaintToImage());
         const double ratio = grab / server;
-        const char* verdict = !dumped                           ? "  XWD FAILED"
-                              : blank(picture) && !drawsNothing ? "  BLANK PICTURE"
-                              : ratio > kGoalRatio              ? "  ABOVE GOAL"
-                              : drawsNothing                    ? "  (draws nothing)"
-                                                                : "";
-        missed += !dumped || (blank(picture) && !drawsNothing) || ratio > kGoalRatio;
+        const char* verdict = !dumped                             ? "  XWD FAILED"
+                              : isBlank(picture) && !drawsNothing ? "  BLANK PICTURE"
+                              : ratio > kGoalRatio                ? "  ABOVE GOAL"
+                              : drawsNothing                      ? "  (draws nothing)"
+                                                                  : "";
+        missed += !dumped || (isBlank(picture) && !drawsNothing) || ratio > kGoalRatio;
         std::printf("%-34s %12.0f %12.0f %7.2f%s\n", qPrintable(movie.fileName()), grab * 1e6, server * 1e6,
                     ratio, verdict);
     }

@@ -10,6 +10,7 @@
 #include "reelbox/MovieList.h"
 #include "reelbox/ThumbnailJobs.h"
 #include "tests/player/AuthoredMovies.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -136,15 +137,6 @@ ThumbnailRun thumbnailView(TForm1& form) {
     run.seconds = clock.nsecsElapsed() / 1e9;
     input.stop();
     return run;
-}
-
-bool isBlank(const QImage& image) {
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != first)
-                return false;
-    return true;
 }
 
 QImage thumbnailOf(const TForm1& form, int row) {

@@ -1,11 +1,12 @@
 #include "player/SwfMovie.h"
 
+#include "player/SwfLzma.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <lzma.h>
 #include <zlib.h>
 
 using namespace SwfTag;
@@ -56,26 +57,8 @@ QByteArray inflateZlib(QByteArrayView in, qint64 limit) {
 
 // SWF's LZMA layout: 4-byte compressed length (not trusted), 5 bytes of LZMA properties, raw LZMA data.
 QByteArray inflateLzma(QByteArrayView in, qint64 limit) {
-    if (in.size() < 9)
-        return {};
-    lzma_filter filters[2];
-    filters[0].id = LZMA_FILTER_LZMA1;
-    filters[0].options = nullptr;
-    filters[1].id = LZMA_VLI_UNKNOWN;
-    if (lzma_properties_decode(&filters[0], nullptr, reinterpret_cast<const uint8_t*>(in.data()) + 4, 5) !=
-        LZMA_OK)
-        return {};
-    auto* options = static_cast<lzma_options_lzma*>(filters[0].options);
-    // The decoder allocates its whole dictionary up front. It never needs to be larger than the output,
-    // and the output cannot plausibly exceed a thousand times the compressed data, so a tiny file that
-    // claims a huge movie cannot make us reserve hundreds of MiB.
-    const qint64 plausible = std::max<qint64>(qint64(1) << 20, (in.size() - 9) * 1024);
-    options->dict_size =
-        uint32_t(std::clamp<qint64>(std::min(limit, plausible), LZMA_DICT_SIZE_MIN, options->dict_size));
     lzma_stream strm = LZMA_STREAM_INIT;
-    const lzma_ret init = lzma_raw_decoder(&strm, filters);
-    free(options);
-    if (init != LZMA_OK)
+    if (!SwfLzmaDecoderStart(strm, in, in.size() - 9, limit))
         return {};
     strm.next_in = reinterpret_cast<const uint8_t*>(in.data()) + 9;
     strm.avail_in = size_t(in.size() - 9);

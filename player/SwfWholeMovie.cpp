@@ -1,10 +1,11 @@
 #include "player/SwfWholeMovie.h"
 
+#include "player/SwfLzma.h"
+
 #include <QIODevice>
 
 #include <algorithm>
 #include <cstring>
-#include <lzma.h>
 #include <zlib.h>
 
 namespace {
@@ -82,25 +83,8 @@ qint64 zlibSize(Input& in, qint64 limit) {
 // bytes or passes `limit`.
 qint64 lzmaSize(Input& in, qint64 compressed, qint64 limit) {
     QByteArrayView chunk = in.next();
-    if (chunk.size() < 9)
-        return -1;
-    lzma_filter filters[2];
-    filters[0].id = LZMA_FILTER_LZMA1;
-    filters[0].options = nullptr;
-    filters[1].id = LZMA_VLI_UNKNOWN;
-    if (lzma_properties_decode(&filters[0], nullptr, reinterpret_cast<const uint8_t*>(chunk.data()) + 4, 5) !=
-        LZMA_OK)
-        return -1;
-    // The decoder takes its whole dictionary at once; it never needs more than the movie, nor more than the
-    // compressed data could plausibly make.
-    auto* options = static_cast<lzma_options_lzma*>(filters[0].options);
-    const qint64 plausible = std::max<qint64>(qint64(1) << 20, compressed * 1024);
-    options->dict_size = uint32_t(std::max<qint64>(
-        LZMA_DICT_SIZE_MIN, std::min<qint64>({limit, plausible, qint64(options->dict_size)})));
     lzma_stream strm = LZMA_STREAM_INIT;
-    const lzma_ret init = lzma_raw_decoder(&strm, filters);
-    free(options);
-    if (init != LZMA_OK)
+    if (!SwfLzmaDecoderStart(strm, chunk, compressed, limit))
         return -1;
     chunk = chunk.sliced(9);
     QByteArray out(int(kChunk), '\0');

@@ -302,6 +302,9 @@ void TestSwfMovie::badInput_data() {
         huge[15] = '\xFF';
         huge[16] = '\xFF';
         QTest::newRow("lzma claims a huge dictionary") << huge << 1;
+        QByteArray tiny = zws;
+        tiny[13] = tiny[14] = tiny[15] = tiny[16] = '\0'; // below the smallest dictionary liblzma takes
+        QTest::newRow("lzma claims no dictionary") << tiny << 1;
     }
 
     auto withTags = [&](const std::function<void(Movie&)>& add, int frames = 1) {

@@ -65,15 +65,6 @@ QColor centreOf(const QImage& image) {
 bool thumbnailsDone(TForm1& form) {
     return QTest::qWaitFor([&] { return !form.Thumbnails->Busy(); }, 30000);
 }
-
-bool isBlank(const QImage& image) {
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != first)
-                return false;
-    return true;
-}
 } // namespace
 
 class TestMovieList : public QObject {

@@ -299,6 +299,17 @@ ScopedFontSize::~ScopedFontSize() {
     QApplication::setFont(m_saved);
 }
 
+bool isBlank(const QImage& image) {
+    if (image.isNull())
+        return true;
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != first)
+                return false;
+    return true;
+}
+
 PaintCounter::PaintCounter(QWidget* widget) {
     widget->installEventFilter(this);
 }

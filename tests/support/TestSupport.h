@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDialog>
 #include <QFont>
+#include <QImage>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -45,6 +46,9 @@ void removeFolderNotUtf8(const QString& root);
 /// A file name of exactly `bytes` bytes in UTF-8 that ends in `extension`: "x" characters, or with `wide`
 /// the two-byte "é" (and one "x" where a byte is left over).
 QString nameOfBytes(int bytes, const QString& extension, bool wide = false);
+
+/// True when `image` is of one colour only, or null: nothing was drawn on it.
+bool isBlank(const QImage& image);
 
 /// Counts the paint events a widget gets, from its making to its end.
 class PaintCounter : public QObject {
