@@ -138,15 +138,28 @@ public:
         m_edges.clear();
         m_styleOf.clear();
         m_styles = styles;
+        m_mixed = false;
     }
     void add(size_t style, const Edge& e) {
+        m_mixed = m_mixed || (!m_edges.empty() && m_styleOf.back() != style);
         m_edges.push_back(e);
         m_styleOf.push_back(quint32(style));
+    }
+    /// Room for `edges` edges, so that a large shape's edges are not copied as they grow.
+    void reserve(size_t edges) {
+        m_edges.reserve(edges);
+        m_styleOf.reserve(edges);
     }
     bool empty() const { return m_edges.empty(); }
     /// Groups the edges by style (1..styles, in the order they came within each); then edgesOf() holds.
     void group() {
         m_starts.assign(m_styles + 2, 0);
+        if (!m_mixed) {
+            // All of one style (most often): they stay where they are.
+            if (!m_edges.empty())
+                std::fill(m_starts.begin() + m_styleOf.front() + 1, m_starts.end(), m_edges.size());
+            return;
+        }
         for (const quint32 style : m_styleOf)
             ++m_starts[style + 1];
         for (size_t i = 1; i < m_starts.size(); ++i)
@@ -157,7 +170,8 @@ public:
             m_grouped[m_next[m_styleOf[i]]++] = m_edges[i];
     }
     std::span<const Edge> edgesOf(size_t style) const {
-        return {m_grouped.data() + m_starts[style], m_starts[style + 1] - m_starts[style]};
+        const Edge* edges = m_mixed ? m_grouped.data() : m_edges.data();
+        return {edges + m_starts[style], m_starts[style + 1] - m_starts[style]};
     }
     /// Gives back what a very large shape took.
     void trim() {
@@ -171,6 +185,7 @@ private:
     std::vector<quint32> m_styleOf;
     std::vector<size_t> m_starts, m_next;
     size_t m_styles = 0;
+    bool m_mixed = false; // edges of more than one style
 };
 
 // Turns edges, as a shape's records give them, into the paths of a SwfShapeGeometry: per style group, each
@@ -195,6 +210,21 @@ public:
     }
 
     void change(const SwfShapeRecord& rec) { m_selected.apply(rec); }
+
+    /// A shape of up to `edges` edges follows: a large one gets its room at once, which spares copying its
+    /// edges as they grow and the memory faults of each copy (most of its building time). What the geometry
+    /// may take bounds the room.
+    void expectEdges(qint64 edges) {
+        constexpr qint64 kLarge = 65536;
+        if (edges <= kLarge || !m_styles)
+            return;
+        const qint64 most =
+            std::max<qint64>(0, m_left) / qint64(sizeof(Edge) + sizeof(QPainterPath::Element));
+        if (!m_styles->fills.empty())
+            m_fills.reserve(size_t(std::min(2 * edges, most)));
+        if (!m_styles->lines.empty())
+            m_lines.reserve(size_t(std::min(edges, most)));
+    }
 
     /// False once the geometry would take more than allowed.
     bool edge(const SwfShapeRecord& rec, const QPointF& from) {
@@ -393,6 +423,8 @@ SwfShapeGeometry BuildShapeGeometry(const SwfShapeTag& tag, qint64 maxBytes) {
                             maxBytes - SwfStyleSetBytes(first));
     if (r.ok()) {
         BuilderSink sink(builder, first);
+        // The shortest edge record takes 10 bits.
+        builder.expectEdges(qint64(tag.body.size()) * 8 / 10 + 1);
         DecodeShapeRecords(r, tag.version, sink);
         return builder.finish();
     }
@@ -402,6 +434,7 @@ SwfShapeGeometry BuildShapeGeometry(const SwfShapeTag& tag, qint64 maxBytes) {
 SwfShapeGeometry BuildShapeGeometry(const SwfShapeData& shape, qint64 maxBytes) {
     GeometryBuilder builder(shape.windingRule ? Qt::WindingFill : Qt::OddEvenFill, maxBytes);
     builder.useStyles(shape.styleSets[0]);
+    builder.expectEdges(qint64(shape.records.size()));
     QPointF pos;
     for (const SwfShapeRecord& rec : shape.records) {
         if (rec.type == SwfShapeRecord::StyleChange) {
