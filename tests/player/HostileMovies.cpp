@@ -216,25 +216,6 @@ QByteArray morphOf20kEdges() {
     return m.bytes(Movie::Cws);
 }
 
-// A morph shape whose records alone take more than a shape may keep: it is drawn as nothing, and reported so.
-QByteArray morphOf200kEdges() {
-    Movie m(550, 400);
-    MorphShape morph;
-    morph.fills = {{Fill::solid(Qt::red), Fill::solid(Qt::blue)}};
-    morph.start.fill1(1).moveTo(0, 0);
-    morph.end.moveTo(0, 0);
-    for (int i = 1; i < 200'000; ++i) {
-        morph.start.lineTo(i / 20, (i % 2) * 2);
-        morph.end.lineTo(i / 20, (i % 2) * 3);
-    }
-    morph.start.lineTo(0, 0);
-    morph.end.lineTo(0, 0);
-    Place p;
-    p.characterId = m.defineMorph(morph);
-    p.ratio = 30000;
-    m.place(p).showFrame();
-    return m.bytes(Movie::Cws);
-}
 
 } // namespace
 
@@ -281,6 +262,26 @@ QByteArray FlatLosslessBody(int width, int height, const QColor& color) {
     return w.data();
 }
 
+// A morph shape whose records alone take more than a shape may keep: it is drawn as nothing, and reported so.
+QByteArray ZigzagMorph(int edges) {
+    Movie m(550, 400);
+    MorphShape morph;
+    morph.fills = {{Fill::solid(Qt::red), Fill::solid(Qt::blue)}};
+    morph.start.fill1(1).moveTo(0, 0);
+    morph.end.moveTo(0, 0);
+    for (int i = 1; i < edges; ++i) {
+        morph.start.lineTo(int(qint64(i) * 4000 / edges), (i % 2) * 2000);
+        morph.end.lineTo(int(qint64(i) * 4000 / edges), (i % 2) * 3000);
+    }
+    morph.start.lineTo(0, 0);
+    morph.end.lineTo(0, 0);
+    Place p;
+    p.characterId = m.defineMorph(morph);
+    p.ratio = 30000;
+    m.place(p).showFrame();
+    return m.bytes(Movie::Cws);
+}
+
 const std::vector<HostileFixture>& HostileFixtures() {
     static const std::vector<HostileFixture> fixtures{
         {"frame actions stepping back and forth", stepsBackAndForth, true},
@@ -295,7 +296,7 @@ const std::vector<HostileFixture>& HostileFixtures() {
         {"skewed line 65,535 twips wide, miters", skewedWideMiterLine, true},
         {"ring of 20,000 spikes, 10 px line, 27 deg", ringOfSpikesTurned, true},
         {"morph of 20,000 edges, new ratio a frame", morphOf20kEdges, true},
-        {"morph shape of 200,000 edges", morphOf200kEdges, true},
+        {"morph shape of 200,000 edges", [] { return ZigzagMorph(200'000); }, true},
     };
     return fixtures;
 }

@@ -20,6 +20,10 @@ const std::vector<HostileFixture>& HostileFixtures();
 /// its points alternating between two radii round the middle, turned 7 degrees further each frame.
 QByteArray OutlinedStar(int edges);
 
+/// A 550 x 400 movie of one frame: a morph shape filled red to blue whose outline zigzags along `edges`
+/// edges, drawn at a third of the way.
+QByteArray ZigzagMorph(int edges);
+
 /// A colour-mapped DefineBitsLossless body (after the id) of one colour.
 QByteArray FlatLosslessBody(int width, int height, const QColor& color);
 

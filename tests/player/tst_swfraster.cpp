@@ -73,6 +73,16 @@ double distanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b) {
 
 // A line with round joins and ends covers the points within half its width of it: each pixel's share of
 // them, sampled 16 x 16 times.
+QPainterPath polylinePath(const std::vector<QPointF>& points, bool closed) {
+    QPainterPath path;
+    path.moveTo(points[0]);
+    for (size_t i = 1; i < points.size(); ++i)
+        path.lineTo(points[i]);
+    if (closed)
+        path.closeSubpath();
+    return path;
+}
+
 QImage sampledStroke(const std::vector<QPointF>& points, double width) {
     QImage image = blank();
     constexpr int kSamples = 16;
@@ -290,12 +300,7 @@ void TestSwfRaster::strokesCoverWhatIsNearTheLine() {
     QFETCH(std::vector<QPointF>, points);
     QFETCH(bool, closed);
     QFETCH(double, width);
-    QPainterPath path;
-    path.moveTo(points[0]);
-    for (size_t i = 1; i < points.size(); ++i)
-        path.lineTo(points[i]);
-    if (closed)
-        path.closeSubpath();
+    const QPainterPath path = polylinePath(points, closed);
     QImage actual = blank();
     SwfRaster raster;
     raster.begin(&actual, actual.rect());
@@ -327,10 +332,7 @@ void TestSwfRaster::miterJoinsAndSquareEnds() {
     QFETCH(std::vector<QPointF>, points);
     QFETCH(double, width);
     QFETCH(double, limit);
-    QPainterPath path;
-    path.moveTo(points[0]);
-    for (size_t i = 1; i < points.size(); ++i)
-        path.lineTo(points[i]);
+    const QPainterPath path = polylinePath(points, false);
     QImage actual = blank();
     SwfRaster raster;
     raster.begin(&actual, actual.rect());

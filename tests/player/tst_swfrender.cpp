@@ -1630,23 +1630,8 @@ void TestSwfRender::reportsMorphShapesTooLargeToKeep_data() {
 void TestSwfRender::reportsMorphShapesTooLargeToKeep() {
     QFETCH(int, edges);
     QFETCH(int, leftOut);
-    Movie movie(550, 400);
-    MorphShape m;
-    m.fills = {{Fill::solid(kRed), Fill::solid(kBlue)}};
-    m.start.fill1(1).moveTo(0, 0);
-    m.end.moveTo(0, 0);
-    for (int i = 1; i < edges; ++i) {
-        m.start.lineTo(i * 4000 / edges, (i % 2) * 2000);
-        m.end.lineTo(i * 4000 / edges, (i % 2) * 3000);
-    }
-    m.start.lineTo(0, 0);
-    m.end.lineTo(0, 0);
-    Place p;
-    p.characterId = movie.defineMorph(m);
-    p.ratio = 30000;
-    movie.place(p).showFrame();
     QString error;
-    const auto parsed = SwfMovie::parse(movie.bytes(), &error);
+    const auto parsed = SwfMovie::parse(ZigzagMorph(edges), &error);
     QVERIFY2(parsed, qPrintable(error));
     SwfStage stage(*parsed);
     SwfRenderer renderer(*parsed);
