@@ -140,7 +140,7 @@ LineWork lineWork(const SwfShapeGeometry& shape, const QTransform& toDevice, con
                 continue;
             work.strokePixels += bounds.width() * bounds.height();
             // Walked edge by edge (a curve by its control points): the points before and after each corner.
-            QPointF first, previous, direction, firstDirection;
+            QPointF first, previous, direction;
             double lastLength = 0;
             bool hasDirection = false;
             int pieces = 0;
@@ -195,8 +195,6 @@ LineWork lineWork(const SwfShapeGeometry& shape, const QTransform& toDevice, con
                     const double shorter = inside <= std::min(length, lastLength) ? -2 * inside : 2 * half;
                     work.strokeLength += std::min(added, 2 * longest) + shorter;
                     work.strokeEdges += 4;
-                } else {
-                    firstDirection = dir;
                 }
                 direction = dir;
                 lastLength = std::hypot(to.x() - from.x(), to.y() - from.y());
@@ -238,7 +236,6 @@ LineWork lineWork(const SwfShapeGeometry& shape, const QTransform& toDevice, con
                 previous = p;
             }
             ends(previous == first);
-            Q_UNUSED(firstDirection);
         }
     }
     return work;
